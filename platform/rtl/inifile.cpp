@@ -1,0 +1,106 @@
+#include "platform/rtl/inifile.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/rtl/locale.h"
+#include "platform/rtl/strutils.h"
+
+namespace rtl {
+namespace {
+
+constexpr size_t kMaxIniBytes = 16u << 20;
+
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const AnsiString& path) : path_(path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    size_t n;
+    while (text.size() < kMaxIniBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+      text.append(buf, std::min(n, kMaxIniBytes - text.size()));
+    std::fclose(f);
+  }
+  Parse(text);
+}
+
+TIniFile TIniFile::FromText(std::string_view text) {
+  TIniFile ini;
+  ini.Parse(text);
+  return ini;
+}
+
+void TIniFile::Parse(std::string_view text) {
+  Section* current = nullptr;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = TrimView(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      size_t close = line.find(']');
+      std::string_view name = TrimView(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+      const Section* existing = FindSection(name);
+      if (existing) {
+        current = const_cast<Section*>(existing);
+      } else {
+        sections_.push_back(Section{std::string(name), {}});
+        current = &sections_.back();
+      }
+      continue;
+    }
+    if (!current) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string_view key = TrimView(line.substr(0, eq));
+    std::string_view value = TrimView(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    bool known = false;
+    for (const Entry& e : current->entries)
+      if (AnsiSameText(e.key, key)) known = true;
+    // A repeated section adds only keys the first one lacked; a repeated key keeps its first value.
+    if (!known) current->entries.push_back(Entry{std::string(key), std::string(value)});
+  }
+}
+
+const TIniFile::Section* TIniFile::FindSection(std::string_view name) const {
+  for (const Section& s : sections_)
+    if (AnsiSameText(s.name, name)) return &s;
+  return nullptr;
+}
+
+AnsiString TIniFile::ReadString(std::string_view section, std::string_view key, const AnsiString& defaultValue) const {
+  const Section* s = FindSection(section);
+  if (!s) return defaultValue;
+  for (const Entry& e : s->entries)
+    if (AnsiSameText(e.key, key)) return AnsiString(e.value);
+  return defaultValue;
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const {
+  AnsiString text = ReadString(section, key, AnsiString());
+  int32_t value;
+  return TryStrToInt(text.View(), value) ? value : defaultValue;
+}
+
+bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+
+std::vector<AnsiString> TIniFile::ReadSection(std::string_view section) const {
+  std::vector<AnsiString> keys;
+  if (const Section* s = FindSection(section))
+    for (const Entry& e : s->entries) keys.emplace_back(e.key);
+  return keys;
+}
+
+}  // namespace rtl

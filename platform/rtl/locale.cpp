@@ -1,0 +1,254 @@
+#include "platform/rtl/locale.h"
+
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace rtl {
+namespace {
+
+// One code page: each byte's code point and the byte's upper and lower case within the page.
+struct CodePageTable {
+  int page = 0;
+  std::array<char32_t, 256> toUnicode{};
+  std::map<char32_t, uint8_t> fromUnicode;
+  std::array<uint8_t, 256> upper{};
+  std::array<uint8_t, 256> lower{};
+};
+
+locale_t UnicodeLocale() {
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return l;
+  }();
+  return loc;
+}
+
+std::unique_ptr<CodePageTable> BuildTable(int page) {
+  std::string name = "CP" + std::to_string(page);
+  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  auto t = std::make_unique<CodePageTable>();
+  t->page = page;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char* inp = &in;
+    size_t inLeft = 1;
+    unsigned char out[8];
+    char* outp = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char32_t cp = 0xFFFD;
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 4)
+      cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+    t->toUnicode[b] = cp;
+    if (cp != 0xFFFD) t->fromUnicode.emplace(cp, static_cast<uint8_t>(b));
+  }
+  iconv_close(cd);
+  locale_t loc = UnicodeLocale();
+  for (int b = 0; b < 256; ++b) {
+    t->upper[b] = t->lower[b] = static_cast<uint8_t>(b);
+    char32_t cp = t->toUnicode[b];
+    if (cp == 0xFFFD) continue;
+    char32_t up = loc ? towupper_l(cp, loc) : (cp >= 'a' && cp <= 'z' ? cp - 32 : cp);
+    char32_t lo = loc ? towlower_l(cp, loc) : (cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
+    if (auto it = t->fromUnicode.find(up); it != t->fromUnicode.end()) t->upper[b] = it->second;
+    if (auto it = t->fromUnicode.find(lo); it != t->fromUnicode.end()) t->lower[b] = it->second;
+  }
+  return t;
+}
+
+struct LocaleState {
+  std::mutex lock;  // guards the table cache only
+  std::map<int, std::unique_ptr<CodePageTable>> tables;
+  const CodePageTable* system = nullptr;
+  char decimalSeparator = '.';
+  AnsiString shortTimeFormat = "hh:mm";
+
+  const CodePageTable* Table(int page) {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = tables.find(page);
+    if (it != tables.end()) return it->second.get();
+    auto t = BuildTable(page);
+    const CodePageTable* raw = t.get();
+    if (t) tables.emplace(page, std::move(t));
+    return raw;
+  }
+
+  LocaleState() {
+    system = Table(1251);
+    if (const char* cp = std::getenv("ORB_CODEPAGE")) {
+      if (const CodePageTable* t = Table(std::atoi(cp))) system = t;
+    }
+    if (const char* sep = std::getenv("ORB_DECIMAL_SEPARATOR"); sep && sep[0] && !sep[1]) decimalSeparator = sep[0];
+  }
+};
+
+LocaleState& State() {
+  static LocaleState state;
+  return state;
+}
+
+const CodePageTable* PageOrSystem(int codePage) {
+  LocaleState& s = State();
+  if (codePage == 0) return s.system;
+  const CodePageTable* t = s.Table(codePage);
+  return t ? t : s.system;
+}
+
+AnsiString MapBytes(std::string_view text, const std::array<uint8_t, 256>* table, bool upper) {
+  AnsiString r(text);
+  char* p = r.UniqueChars();
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<uint8_t>(text[i]);
+    if (table) p[i] = static_cast<char>((*table)[b]);
+    else if (upper && b >= 'a' && b <= 'z') p[i] = static_cast<char>(b - 32);
+    else if (!upper && b >= 'A' && b <= 'Z') p[i] = static_cast<char>(b + 32);
+  }
+  return r;
+}
+
+}  // namespace
+
+char DecimalSeparator() { return State().decimalSeparator; }
+void SetDecimalSeparator(char separator) { State().decimalSeparator = separator; }
+AnsiString ShortTimeFormat() { return State().shortTimeFormat; }
+void SetShortTimeFormat(const AnsiString& format) { State().shortTimeFormat = format; }
+
+int SystemCodePage() {
+  const CodePageTable* t = State().system;
+  return t ? t->page : 0;
+}
+
+bool SetSystemCodePage(int codePage) {
+  const CodePageTable* t = State().Table(codePage);
+  if (!t) return false;
+  State().system = t;
+  return true;
+}
+
+AnsiString AnsiUpperCase(std::string_view text) {
+  const CodePageTable* t = State().system;
+  return MapBytes(text, t ? &t->upper : nullptr, true);
+}
+AnsiString AnsiLowerCase(std::string_view text) {
+  const CodePageTable* t = State().system;
+  return MapBytes(text, t ? &t->lower : nullptr, false);
+}
+
+int AnsiCompareText(std::string_view a, std::string_view b) {
+  const CodePageTable* t = State().system;
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (t) {
+      x = t->upper[x];
+      y = t->upper[y];
+    } else {
+      if (x >= 'a' && x <= 'z') x -= 32;
+      if (y >= 'a' && y <= 'z') y -= 32;
+    }
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+AnsiString UpperCase(std::string_view text) { return MapBytes(text, nullptr, true); }
+AnsiString LowerCase(std::string_view text) { return MapBytes(text, nullptr, false); }
+
+int CompareText(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return static_cast<int>(x) - static_cast<int>(y);
+  }
+  return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+std::u32string DecodeCodePage(std::string_view text, int codePage) {
+  const CodePageTable* t = PageOrSystem(codePage);
+  std::u32string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto b = static_cast<uint8_t>(c);
+    out.push_back(t ? t->toUnicode[b] : (b < 128 ? b : 0xFFFD));
+  }
+  return out;
+}
+
+std::string EncodeCodePage(std::u32string_view text, int codePage) {
+  const CodePageTable* t = PageOrSystem(codePage);
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : text) {
+    if (t) {
+      auto it = t->fromUnicode.find(cp);
+      out.push_back(it != t->fromUnicode.end() ? static_cast<char>(it->second) : '?');
+    } else {
+      out.push_back(cp < 128 ? static_cast<char>(cp) : '?');
+    }
+  }
+  return out;
+}
+
+std::u16string DecodeToUtf16(std::string_view text, int codePage) {
+  std::u32string wide = DecodeCodePage(text, codePage);
+  std::u16string out;
+  out.reserve(wide.size());
+  for (char32_t cp : wide) {
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string EncodeFromUtf16(std::u16string_view text, int codePage) {
+  std::u32string wide;
+  wide.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    wide.push_back(c);
+  }
+  return EncodeCodePage(wide, codePage);
+}
+
+std::string ToUtf8(std::string_view text, int codePage) {
+  std::string out;
+  for (char32_t cp : DecodeCodePage(text, codePage)) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace rtl

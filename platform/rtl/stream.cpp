@@ -1,0 +1,201 @@
+#include "platform/rtl/stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+
+namespace rtl {
+
+int64_t TStream::Size() {
+  int64_t pos = Seek(0, SeekOrigin::Current);
+  int64_t size = Seek(0, SeekOrigin::End);
+  Seek(pos, SeekOrigin::Beginning);
+  return size;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (count > 0) {
+    int32_t chunk = static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
+    int32_t got = Read(p, chunk);
+    if (got != chunk) throw EReadError(consts::kReadError);
+    p += got;
+    count -= got;
+  }
+  if (count < 0) throw EReadError(consts::kReadError);
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+  auto* p = static_cast<const uint8_t*>(buffer);
+  while (count > 0) {
+    int32_t chunk = static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
+    int32_t put = Write(p, chunk);
+    if (put != chunk) throw EWriteError(consts::kWriteError);
+    p += put;
+    count -= put;
+  }
+  if (count < 0) throw EWriteError(consts::kWriteError);
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  const int64_t total = count;
+  uint8_t buf[64 * 1024];
+  while (count > 0) {
+    int32_t n = static_cast<int32_t>(std::min<int64_t>(count, sizeof buf));
+    source.ReadBuffer(buf, n);
+    WriteBuffer(buf, n);
+    count -= n;
+  }
+  return total;
+}
+
+TMemoryStream::~TMemoryStream() { std::free(data_); }
+
+void TMemoryStream::Reserve(int64_t capacity) {
+  if (capacity <= capacity_) return;
+  int64_t grown = std::max<int64_t>(capacity, capacity_ + capacity_ / 2);
+  grown = std::max<int64_t>(grown, 256);
+  void* p = std::realloc(data_, static_cast<size_t>(grown));
+  if (!p) {
+    p = std::realloc(data_, static_cast<size_t>(capacity));
+    if (!p) throw EOutOfMemory();
+    grown = capacity;
+  }
+  data_ = static_cast<uint8_t*>(p);
+  capacity_ = grown;
+}
+
+void TMemoryStream::SetSize(int64_t newSize) {
+  if (newSize < 0) newSize = 0;
+  Reserve(newSize);
+  if (newSize > size_) std::memset(data_ + size_, 0, static_cast<size_t>(newSize - size_));
+  size_ = newSize;
+  if (position_ > size_) position_ = size_;
+}
+
+int32_t TMemoryStream::Read(void* buffer, int32_t count) {
+  if (count <= 0 || position_ >= size_) return 0;
+  int64_t n = std::min<int64_t>(count, size_ - position_);
+  std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
+  position_ += n;
+  return static_cast<int32_t>(n);
+}
+
+int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
+  if (count <= 0 || position_ < 0) return 0;
+  int64_t end = position_ + count;
+  if (end > size_) {
+    Reserve(end);
+    if (position_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(position_ - size_));
+    size_ = end;
+  }
+  std::memcpy(data_ + position_, buffer, static_cast<size_t>(count));
+  position_ = end;
+  return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+  int64_t base = origin == SeekOrigin::Beginning ? 0 : origin == SeekOrigin::Current ? position_ : size_;
+  int64_t target = base + offset;
+  if (target < 0) target = 0;
+  position_ = target;
+  return position_;
+}
+
+void TMemoryStream::Clear() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = capacity_ = position_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+  source.SetPosition(0);
+  int64_t n = source.Size();
+  SetSize(n);
+  if (n) source.ReadBuffer(data_, n);
+  position_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const AnsiString& path) {
+  TFileStream f(path, TFileStream::fmOpenRead);
+  LoadFromStream(f);
+}
+
+void TMemoryStream::SaveToStream(TStream& target) {
+  if (size_) target.WriteBuffer(data_, size_);
+}
+
+void TMemoryStream::SaveToFile(const AnsiString& path) {
+  TFileStream f(path, TFileStream::fmCreate);
+  SaveToStream(f);
+}
+
+TFileStream::TFileStream(const AnsiString& path, int mode) {
+  if (mode == fmCreate) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw EFCreateError(Format(consts::kFCreateError, {path}));
+    return;
+  }
+  int flags = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd_ < 0) throw EFOpenError(Format(consts::kFOpenError, {path}));
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw EFOpenError(Format(consts::kFOpenError, {path}));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TFileStream::SetSize(int64_t newSize) {
+  if (::ftruncate(fd_, newSize) != 0) throw EWriteError(consts::kWriteError);
+}
+
+int32_t TFileStream::Read(void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  int32_t total = 0;
+  while (total < count) {
+    ssize_t n = ::read(fd_, static_cast<uint8_t*>(buffer) + total, count - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += static_cast<int32_t>(n);
+  }
+  return total;
+}
+
+int32_t TFileStream::Write(const void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  int32_t total = 0;
+  while (total < count) {
+    ssize_t n = ::write(fd_, static_cast<const uint8_t*>(buffer) + total, count - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += static_cast<int32_t>(n);
+  }
+  return total;
+}
+
+int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
+  int whence = origin == SeekOrigin::Beginning ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+  off_t r = ::lseek(fd_, offset, whence);
+  return r < 0 ? -1 : r;
+}
+
+}  // namespace rtl

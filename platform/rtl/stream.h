@@ -1,0 +1,87 @@
+// Streams of the platform: the abstract `TStream` with its four virtual operations in slot order (SetSize, Read,
+// Write, Seek) and the helpers built on them, a growable memory stream and a file stream.
+// A stream belongs to one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/rtl/ansistring.h"
+
+namespace rtl {
+
+enum class SeekOrigin : uint16_t { Beginning = 0, Current = 1, End = 2 };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+
+  virtual void SetSize(int64_t newSize) = 0;
+  // Reads or writes at most count bytes; returns how many were moved (0 at the end).
+  virtual int32_t Read(void* buffer, int32_t count) = 0;
+  virtual int32_t Write(const void* buffer, int32_t count) = 0;
+  virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+
+  int64_t Position() { return Seek(0, SeekOrigin::Current); }
+  void SetPosition(int64_t position) { Seek(position, SeekOrigin::Beginning); }
+  virtual int64_t Size();
+
+  // Whole-buffer forms: a short read raises EReadError "Stream read error", a short write EWriteError
+  // "Stream write error".
+  void ReadBuffer(void* buffer, int64_t count);
+  void WriteBuffer(const void* buffer, int64_t count);
+  // Copies count bytes from source at its position (count 0: the whole source from its start). Returns the count.
+  int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+// Memory stream: a growable buffer from the C heap. Capacity grows geometrically.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+  TMemoryStream(const TMemoryStream&) = delete;
+  TMemoryStream& operator=(const TMemoryStream&) = delete;
+
+  void SetSize(int64_t newSize) override;
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override { return size_; }
+
+  void Clear();
+  const uint8_t* Memory() const { return data_; }
+  uint8_t* Memory() { return data_; }
+  void LoadFromStream(TStream& source);
+  void LoadFromFile(const AnsiString& path);
+  void SaveToStream(TStream& target);
+  void SaveToFile(const AnsiString& path);
+
+ private:
+  void Reserve(int64_t capacity);
+  uint8_t* data_ = nullptr;
+  int64_t size_ = 0;
+  int64_t capacity_ = 0;
+  int64_t position_ = 0;
+};
+
+// File stream over the operating system's file. Modes follow the platform: create (truncates or makes the file),
+// open for reading, for writing, or for both. Failing to open raises EFOpenError "Cannot open file %s", failing to
+// create EFCreateError "Cannot create file %s".
+class TFileStream : public TStream {
+ public:
+  enum Mode { fmCreate = 0xFFFF, fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2 };
+  TFileStream(const AnsiString& path, int mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  void SetSize(int64_t newSize) override;
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace rtl

@@ -1,0 +1,29 @@
+// Text and number conversions of the platform.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/rtl/ansistring.h"
+
+namespace rtl {
+
+AnsiString IntToStr(int64_t value);
+// Decimal, or hexadecimal with a leading '$' or "0x"; optional sign; surrounding blanks are not allowed.
+bool TryStrToInt(std::string_view text, int32_t& value);
+bool TryStrToInt64(std::string_view text, int64_t& value);
+// Raise EConvertError "'%s' is not a valid integer value" on failure.
+int32_t StrToInt(std::string_view text);
+int64_t StrToInt64(std::string_view text);
+
+// Shortest text with at most 15 significant digits, the system decimal separator, exponent form for very large or
+// small magnitudes ("1E20"), as the platform's float-to-text conversion writes them.
+AnsiString FloatToStr(double value);
+// Currency (signed 64-bit count of 1/10000): up to four decimals, trailing zeros dropped.
+AnsiString CurrToStr(int64_t amount);
+
+AnsiString Trim(std::string_view text);
+AnsiString TrimLeft(std::string_view text);
+AnsiString TrimRight(std::string_view text);
+
+}  // namespace rtl

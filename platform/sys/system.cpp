@@ -1,0 +1,66 @@
+#include "platform/sys/system.h"
+
+#include <dlfcn.h>
+#include <sys/utsname.h>
+#include <time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace sys {
+
+void Sleep(uint32_t milliseconds) {
+  timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+uint32_t GetTickCount() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+}
+
+int LastOsError() { return errno; }
+void SetLastOsError(int error) { errno = error; }
+
+std::string OsErrorText(int error) {
+  char buf[256];
+  // GNU strerror_r returns the text (possibly not in buf).
+  const char* text = strerror_r(error, buf, sizeof buf);
+  return text ? text : "";
+}
+
+std::string ModuleFileName(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname || !info.dli_fname[0]) return {};
+  char resolved[PATH_MAX];
+  if (realpath(info.dli_fname, resolved)) return resolved;
+  return info.dli_fname;
+}
+
+void* ModuleHandle(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info)) return nullptr;
+  return info.dli_fbase;
+}
+
+void OsVersion(int& major, int& minor) {
+  major = minor = 0;
+  utsname u{};
+  if (uname(&u) == 0) std::sscanf(u.release, "%d.%d", &major, &minor);
+}
+
+int32_t InterlockedIncrement(int32_t& value) {
+  return std::atomic_ref<int32_t>(value).fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+int32_t InterlockedDecrement(int32_t& value) {
+  return std::atomic_ref<int32_t>(value).fetch_sub(1, std::memory_order_acq_rel) - 1;
+}
+
+}  // namespace sys

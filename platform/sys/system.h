@@ -1,0 +1,30 @@
+// Small operating-system services: sleep, tick count, the calling thread's last error, the file path of the
+// module that holds a given address, the operating-system version, atomic increment and decrement.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sys {
+
+void Sleep(uint32_t milliseconds);
+// Milliseconds since an arbitrary start, wrapping at 2^32 like the platform's tick count.
+uint32_t GetTickCount();
+
+// The calling thread's last operating-system error (errno on this system).
+int LastOsError();
+void SetLastOsError(int error);
+std::string OsErrorText(int error);
+
+// Full path of the shared object or executable that contains `address`; empty when none is found.
+std::string ModuleFileName(const void* address);
+// An opaque handle of that module (its load base), or null.
+void* ModuleHandle(const void* address);
+
+// Major and minor version of the operating system's kernel.
+void OsVersion(int& major, int& minor);
+
+int32_t InterlockedIncrement(int32_t& value);
+int32_t InterlockedDecrement(int32_t& value);
+
+}  // namespace sys
