@@ -1,0 +1,70 @@
+#include "errors/errorfacade.h"
+
+#include <cstring>
+
+#include "errors/errorrec.h"
+#include "errors/exceptions.h"
+#include "netlibs/qualmex/qualmex32.h"
+#include "platform/rtl/format.h"
+
+namespace errors {
+namespace {
+
+constexpr const char* kErrorMessageFormat = "QVTERR(%d):%s";
+rtl::AnsiString gErrorMessageFormat;
+
+// Offsets of the error library's information block that the facade reads.
+constexpr size_t kInfoTextOffset = 0;
+constexpr size_t kInfoCodeOffset = 280;
+
+}  // namespace
+
+const rtl::AnsiString& ErrorMessageFormat() { return gErrorMessageFormat; }
+
+rtl::AnsiString FormatErrorMessage(int32_t code, std::string_view text) {
+  if (!text.empty() && text[0] == '\x01') return rtl::AnsiString(text);
+  // Outside the load steps the format is not set; the same format still applies.
+  std::string_view format = gErrorMessageFormat.IsEmpty() ? kErrorMessageFormat : gErrorMessageFormat.View();
+  return rtl::Format(format, {code, text});
+}
+
+void ProcessError(int32_t code, std::string_view text) {
+  tErrorRec record;
+  std::memset(&record, 0, sizeof record);
+  record.Code = code;
+  FillErrorRec(record);
+  size_t n = text.size() > 255 ? 255 : text.size();
+  record.Message[0] = static_cast<uint8_t>(n);
+  std::memcpy(record.Message + 1, text.data(), n);
+  uint8_t raise = 0;
+  ProcessErrorRec(&record, &raise, 0);
+  if (!raise) return;
+  const auto* info = static_cast<const uint8_t*>(GetErrorInfoPtr());
+  if (!info) throw ProcessErrorException(code, text.substr(0, n));
+  int32_t infoCode;
+  std::memcpy(&infoCode, info + kInfoCodeOffset, sizeof infoCode);
+  std::string_view infoText(reinterpret_cast<const char*>(info + kInfoTextOffset + 1), info[kInfoTextOffset]);
+  throw ProcessErrorException(infoCode, infoText);
+}
+
+void SetLogFile(std::string_view path) {
+  rtl::ShortString shortPath(path);
+  SetLogFileInfo(0, shortPath.Bytes(), 1048576, 65536);
+}
+
+void ExceptErrorList(std::initializer_list<int32_t> codes) {
+  for (int32_t code : codes) ExceptError(code);
+}
+
+void ClearErrorSpecialsList(std::initializer_list<int32_t> codes) {
+  for (int32_t code : codes) ClearErrorSpecials(code);
+}
+
+void LoadErrorFacade() {
+  GetErrorInfoSize();
+  gErrorMessageFormat = kErrorMessageFormat;
+}
+
+void UnloadErrorFacade() { gErrorMessageFormat = rtl::AnsiString(); }
+
+}  // namespace errors
