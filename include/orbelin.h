@@ -1,0 +1,230 @@
+/*
+ * orbelin.h: the C interface of liborbelin, the client library through which a host program asks the central
+ * server of a restaurant point-of-sale network for monitoring reports.
+ *
+ * A host loads the library (link with -lorbelin, or dlopen "liborbelin.so.7"), may call InitMonitor, calls
+ * GetReport as often as it needs, and calls CloseMonitor before it unloads the library. All three run on the
+ * host's thread, one call at a time: a GetReport must have returned before the next call of any of them begins.
+ * GetReport blocks until the report is there; every remote call is bounded by the RPC kernel's time-out.
+ *
+ * Only the functions of this header are exported (InitMonitor, GetReport, CloseMonitor and the helpers named Orb*).
+ * ELF has no export ordinals; the functions are found by name.
+ *
+ * ---- Boundary layouts --------------------------------------------------------------------------------------
+ * Every text and array that crosses the boundary comes from the C heap (malloc, realloc, free), which host,
+ * library and RPC kernel share; either side may release what the other hands over.
+ *
+ * Text: a char* pointing at the first character; NULL is the empty text. Right before the characters sit two
+ *   machine words: intptr_t refCount at p - 2*sizeof(intptr_t) (atomic; a negative count marks a constant that is
+ *   never freed) and intptr_t length at p - sizeof(intptr_t). A zero byte follows the last character. The block
+ *   is one malloc of 2*sizeof(intptr_t) + length + 1 bytes; releasing the last reference frees it. Texts are
+ *   8-bit, in the system code page (Windows-1251 unless ORB_CODEPAGE says otherwise).
+ *   Make texts with OrbNewText, release them with OrbReleaseText.
+ *
+ * Dynamic array: the same header (refCount, length = element count) right before element 0; the variable is a
+ *   pointer to element 0, NULL when empty; no trailing zero. A typed-value array is a dynamic array of OrbVarRec.
+ *   Make one with OrbNewArgs, fill it with the OrbSet* helpers, release it with OrbReleaseArgs.
+ *
+ * Typed value (OrbVarRec): one machine word of payload, then the tag byte, padded to two machine words (16 bytes
+ *   on x86-64). Payload by tag:
+ *     0 ORB_VK_INTEGER     signed 32-bit in the low 4 bytes (writers zero the whole word first)
+ *     1 ORB_VK_BOOLEAN     low byte, 0 or 1
+ *     2 ORB_VK_CHAR        8-bit character in the low byte
+ *     3 ORB_VK_EXTENDED    pointer to a 10-byte 80-bit float (little-endian x87 layout)
+ *     4 ORB_VK_SHORTSTRING pointer to a short text: one length byte, then that many characters
+ *     5 ORB_VK_POINTER     untyped pointer                    (not accepted by GetReport)
+ *     6 ORB_VK_CHARPTR     pointer to a zero-ended 8-bit text
+ *     7 ORB_VK_OBJECT      object pointer (the library's own objects only)
+ *     8 ORB_VK_CLASS, 9 ORB_VK_WIDECHAR, 10 ORB_VK_WIDECHARPTR (not accepted by GetReport)
+ *    11 ORB_VK_STRING      a Text as above (NULL = empty)
+ *    12 ORB_VK_CURRENCY    pointer to a signed 64-bit amount in units of 1/10000
+ *    13 ORB_VK_VARIANT, 14 ORB_VK_INTERFACE, 15 ORB_VK_WIDESTRING (not accepted by GetReport)
+ *    16 ORB_VK_INT64       pointer to a signed 64-bit integer
+ *   Blocks behind tags 3, 4, 6, 12 and 16 come from malloc when the helpers made them.
+ *
+ * ---- Configuration -----------------------------------------------------------------------------------------
+ * One INI file per monitor context. Section [Config]: key Station (default "Orbix", the name under which this
+ * station talks to the network) and key Server (default "RELAYHUB", the logical name of the central server). The
+ * RPC kernel reads its own section of the same file, [Norvane], mapping logical server names to host:port:
+ *     [Config]
+ *     Station=Bar2
+ *     Server=RELAYHUB
+ *     [Norvane]
+ *     RELAYHUB=127.0.0.1:7010
+ * The kernel is initialised once per load of the library, with the file of the first context that connects;
+ * later contexts use that initialisation (their own [Norvane] sections are not read).
+ * The log file is the configuration path with its extension replaced by ".log" (".log" appended when the last
+ * path component has none); '/', '\' and ':' all end a path component. It follows the file of the latest call.
+ *
+ * ---- Result codes of GetReport -----------------------------------------------------------------------------
+ *   0  the remote report call succeeded; the text is the first result value (kept from the previous request of
+ *      the same configuration file when the server returned no value)
+ *   0  the remote report call failed (server gone, time-out, error reply); the text is empty
+ *   1  the configuration file's server could not be connected, the request could not be handed over (also: every
+ *      request after CloseMonitor), or an error escaped the report (e.g. a first result value that is no text);
+ *      the text is that of the previous request for the same configuration file
+ *  -1  kind 14 (hall plan): no picture was made; the text is empty. Pictures are not made by this build yet,
+ *      so kind 14 always answers -1 after a successful call.
+ *  any kind 22 (hall table positions, binary) with at least two result values: the second value's 32-bit payload
+ *  ORB_RESULT_RAISED  GetReport raised an error before any request was made (a host value with a tag it cannot
+ *      copy: "not implemented."); the text is the error message, OrbLastReportRaised() answers 1.
+ * OrbLastError() says why a request failed, for diagnostics only ("" when it went through).
+ */
+#ifndef ORBELIN_H
+#define ORBELIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define ORB_API __attribute__((visibility("default")))
+#else
+#define ORB_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Typed-value tags. */
+enum {
+  ORB_VK_INTEGER = 0,
+  ORB_VK_BOOLEAN = 1,
+  ORB_VK_CHAR = 2,
+  ORB_VK_EXTENDED = 3,
+  ORB_VK_SHORTSTRING = 4,
+  ORB_VK_POINTER = 5,
+  ORB_VK_CHARPTR = 6,
+  ORB_VK_OBJECT = 7,
+  ORB_VK_CLASS = 8,
+  ORB_VK_WIDECHAR = 9,
+  ORB_VK_WIDECHARPTR = 10,
+  ORB_VK_STRING = 11,
+  ORB_VK_CURRENCY = 12,
+  ORB_VK_VARIANT = 13,
+  ORB_VK_INTERFACE = 14,
+  ORB_VK_WIDESTRING = 15,
+  ORB_VK_INT64 = 16
+};
+
+typedef struct OrbVarRec {
+  union {
+    intptr_t Word; /* the whole payload word */
+    int32_t Integer;
+    uint8_t Boolean;
+    char Char;
+    unsigned char* Extended; /* 10 bytes */
+    unsigned char* ShortText;
+    void* Pointer;
+    char* Text; /* ORB_VK_STRING (a Text) and ORB_VK_CHARPTR (zero-ended) */
+    int64_t* Int64; /* ORB_VK_CURRENCY and ORB_VK_INT64 */
+  } Value;
+  uint8_t Tag;
+} OrbVarRec;
+
+/* Report kinds. Kinds 24 to 255 have no name; they are sent to the server unchanged. */
+enum {
+  ORB_RK_CASH_DATE = 0,
+  ORB_RK_PERIOD = 1,
+  ORB_RK_ORDERS = 2,
+  ORB_RK_BALANCE = 3,
+  ORB_RK_OPEN_SUM = 4,
+  ORB_RK_WT_SUM = 5,
+  ORB_RK_DISHES = 6,
+  ORB_RK_MONEY = 7,
+  ORB_RK_PRINT_SERV = 8,
+  ORB_RK_ORDER = 9,
+  ORB_RK_CHECK_LIST = 10,
+  ORB_RK_CHECK = 11,
+  ORB_RK_PLAN = 12,
+  ORB_RK_HALL_PLANS = 13,
+  ORB_RK_HALL_PLAN = 14,
+  ORB_RK_HALL_TABLES = 15,
+  ORB_RK_PERSONAL = 16,
+  ORB_RK_REG_PERSONAL = 17,
+  ORB_RK_SEND_MESSAGE = 18,
+  ORB_RK_GET_CHARSET = 19,
+  ORB_RK_REPORT_BY_TYPE = 20,
+  ORB_RK_HALL_TBL_POS_ARRAY = 21,
+  ORB_RK_HALL_TBL_POS_BIN_ARRAY = 22,
+  ORB_RK_HALL_PLAN_ID = 23
+};
+
+#define ORB_RESULT_OK 0
+#define ORB_RESULT_FAILED 1
+#define ORB_RESULT_NO_PICTURE (-1)
+#define ORB_RESULT_RAISED INT32_MIN
+
+/* ---- The three exported functions ---- */
+
+/* Writes the trace line "InitMonitor <path of the library>" (code 70; ignored by the log unless the error
+ * library is told otherwise). Nothing else; GetReport works the same without it. */
+ORB_API void InitMonitor(void);
+
+/* Asks for one report and blocks until it is there.
+ *   configFile  path of the configuration file, a Text or any zero-ended string (copied); selects the context.
+ *               Paths that differ only in letter case select the same context.
+ *   kind        the report kind (ORB_RK_*); any byte is sent
+ *   args        a typed-value array (a dynamic array, e.g. from OrbNewArgs; NULL when empty). The library reads
+ *               it and sends copies; the array and its payloads stay the host's.
+ *   resultText  out: a Text variable. On entry it must be NULL or hold a reference the host owns: the call
+ *               releases it first, then stores a new reference that the host releases with OrbReleaseText.
+ *               May be NULL when the text is not wanted.
+ *   resultCode  out: the result code (table above). May be NULL.
+ * Never ends the host process and never lets an error through: errors become ORB_RESULT_RAISED. A GetReport
+ * after CloseMonitor answers 1 at once (the worker is gone for good). */
+ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
+                       int32_t* resultCode);
+
+/* Stops the library's worker thread, if one was started, and waits for its end (at most about half a second
+ * when idle), writing "Done() started" and "Done() finished" (code 70). Without a worker it does nothing. */
+ORB_API void CloseMonitor(void);
+
+/* ---- Diagnostics (per calling thread, valid until the thread's next GetReport or CloseMonitor) ---- */
+
+/* Why the latest GetReport failed: the raised error's message, a hand-over reason such as
+ * "Exception initializing connect to RELAYHUB: ...", or the kernel's reason for a failed remote call. "" when it
+ * went through. Never NULL. */
+ORB_API const char* OrbLastError(void);
+/* 1 when the latest GetReport on this thread raised (its code is then ORB_RESULT_RAISED), else 0. */
+ORB_API int32_t OrbLastReportRaised(void);
+
+/* ---- Report kind names ---- */
+
+/* "rkCashDate" ... "rkHallPlanID"; NULL for a kind without a name. */
+ORB_API const char* OrbReportKindName(uint8_t kind);
+/* The kind of a name (exact letter case), or -1. */
+ORB_API int32_t OrbReportKindByName(const char* name);
+
+/* ---- Texts ---- */
+
+/* A new Text holding `length` characters (zero bytes allowed); NULL for length 0 or when memory is out. */
+ORB_API char* OrbNewText(const char* chars, size_t length);
+ORB_API size_t OrbTextLength(const char* text);
+/* Drops one reference; the last one frees the text. NULL and constants are left alone. */
+ORB_API void OrbReleaseText(char* text);
+
+/* ---- Typed-value arrays ---- */
+
+/* A new array of `count` values, each integer 0; NULL for count 0 or when memory is out. */
+ORB_API OrbVarRec* OrbNewArgs(size_t count);
+ORB_API size_t OrbArgsLength(const OrbVarRec* args);
+/* Setters: each releases what the element owned (blocks of tags 3, 4, 6, 12, 16 and texts of tag 11, as the
+ * helpers make them), then stores the new value. 0 on success; -1 for an index out of range or no memory. */
+ORB_API int32_t OrbSetInteger(OrbVarRec* args, size_t index, int32_t value);
+ORB_API int32_t OrbSetBoolean(OrbVarRec* args, size_t index, int32_t value);
+ORB_API int32_t OrbSetChar(OrbVarRec* args, size_t index, char value);
+ORB_API int32_t OrbSetExtended(OrbVarRec* args, size_t index, double value);
+ORB_API int32_t OrbSetText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 11 */
+ORB_API int32_t OrbSetShortText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 4, cut to 255 */
+ORB_API int32_t OrbSetCharPtr(OrbVarRec* args, size_t index, const char* zeroEnded); /* tag 6, a copy */
+ORB_API int32_t OrbSetCurrency(OrbVarRec* args, size_t index, int64_t units); /* tag 12, units of 1/10000 */
+ORB_API int32_t OrbSetInt64(OrbVarRec* args, size_t index, int64_t value);
+/* Drops one reference to the array; with the last one, releases what its elements own and frees it. */
+ORB_API void OrbReleaseArgs(OrbVarRec* args);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ORBELIN_H */

@@ -1,0 +1,89 @@
+#include "monitor/monitor.h"
+
+#include <exception>
+#include <string>
+
+#include "errors/errorfacade.h"
+#include "monitor/monparam.h"
+#include "monitor/report.h"
+#include "monitor/worker.h"
+#include "netlibs/qualmex/qualmex32.h"
+#include "platform/sys/system.h"
+
+namespace monitor {
+namespace {
+
+// The module path as the platform reads it into a buffer of 255 characters.
+constexpr size_t kModulePathLimit = 255;
+
+}  // namespace
+
+void InitMonitor() {
+  std::string path = sys::ModuleFileName(reinterpret_cast<const void*>(&InitMonitor));
+  if (path.size() > kModulePathLimit) path.resize(kModulePathLimit);
+  errors::ProcessError(70, "InitMonitor " + path);
+}
+
+void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, char*& resultText,
+               int32_t& resultCode, rtl::AnsiString& failureReason) {
+  // Our own reference to the host's array for the length of the call.
+  rtl::arrayraw::AddRef(const_cast<rpc::TVarRec*>(args));
+  const rpc::tVarRecDinamicArray hostArgs = rpc::tVarRecDinamicArray::Adopt(const_cast<rpc::TVarRec*>(args));
+  rtl::textraw::Release(resultText);
+
+  const rtl::AnsiString path = rtl::AnsiString::Share(configFile);
+  errors::SetLogFile(LogFileName(path.View()).View());
+
+  TMonParam* context = FindContext(path.View());
+  if (!context) {
+    Contexts().push_back(std::make_unique<TMonParam>());
+    context = Contexts().back().get();
+    ReadConfig(path, rtl::AnsiString(), *context);
+  }
+  context->FailureReason = rtl::AnsiString();
+
+  rpc::ReleaseValues(context->Args);
+  context->Args.SetLength(hostArgs.Length() + 1);
+  context->Args[0] = rpc::MakeInteger(kind);
+  rpc::CopyValues(hostArgs.Data(), hostArgs.High(), context->Args, 1);
+
+  {
+    TMThreadParam request(*context);
+    resultCode = request.Run(ReportProc);
+  }
+  resultText = rtl::AnsiString(context->ResultText).Detach();
+  failureReason = context->FailureReason;
+}
+
+void CloseMonitor() {
+  if (!WorkerExists()) return;
+  // The worker is stopped even when a log line raises; the first such error is passed on afterwards.
+  std::exception_ptr error;
+  try {
+    errors::ProcessError(70, "Done() started");
+  } catch (...) {
+    error = std::current_exception();
+  }
+  StopWorker();
+  try {
+    errors::ProcessError(70, "Done() finished");
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void LoadMonitor() {
+  ExceptError(3814);
+  IgnoreError(70);
+  CreateContexts();
+  errors::ClearErrorSpecialsList({12, 13, 15, 16});
+}
+
+void UnloadMonitor() {
+  // A host that unloads without CloseMonitor would leave the worker running in unmapped code: stop it quietly.
+  if (WorkerExists()) StopWorker();
+  DestroyContexts();
+}
+
+}  // namespace monitor

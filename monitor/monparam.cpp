@@ -1,0 +1,67 @@
+#include "monitor/monparam.h"
+
+#include "monitor/worker.h"
+#include "platform/rtl/inifile.h"
+#include "platform/rtl/locale.h"
+
+namespace monitor {
+namespace {
+
+constinit std::vector<std::unique_ptr<TMonParam>>* gContexts = nullptr;
+constinit rtl::AnsiString gKernelInitParam;
+
+}  // namespace
+
+TMonParam::TMonParam() = default;
+
+TMonParam::~TMonParam() {
+  try {
+    rpc::ReleaseValues(Args);
+  } catch (...) {
+    // Copies hold only tags with a release rule; nothing can be left to free.
+  }
+}
+
+std::vector<std::unique_ptr<TMonParam>>& Contexts() { return *gContexts; }
+
+const rtl::AnsiString& KernelInitParam() { return gKernelInitParam; }
+
+TMonParam* FindContext(std::string_view configFile) {
+  for (auto& context : *gContexts)
+    if (rtl::AnsiSameText(context->ConfigFile.View(), configFile)) return context.get();
+  return nullptr;
+}
+
+void ReadConfig(const rtl::AnsiString& configFile, const rtl::AnsiString& initParam, TMonParam& context) {
+  context.ConfigFile = configFile;
+  {
+    const rtl::TIniFile ini(configFile);
+    context.StationName = ini.ReadString("Config", "Station", rtl::AnsiString(kDefaultStation));
+    context.ServerName = ini.ReadString("Config", "Server", rtl::AnsiString(kDefaultServer));
+  }
+  gKernelInitParam = initParam;
+  context.ConnectEvent.Reset();
+  if (!WorkerExists()) StartWorker();
+}
+
+rtl::AnsiString LogFileName(std::string_view configFile) {
+  const size_t last = configFile.find_last_of(".\\:/");
+  if (last != std::string_view::npos && configFile[last] == '.')
+    return rtl::AnsiString(configFile.substr(0, last)) + ".log";
+  return rtl::AnsiString(configFile) + ".log";
+}
+
+void CreateContexts() {
+  if (!gContexts) gContexts = new std::vector<std::unique_ptr<TMonParam>>();
+}
+
+void DestroyContexts() {
+  if (gContexts) {
+    for (auto& context : *gContexts) context.reset();
+    delete gContexts;
+    gContexts = nullptr;
+  }
+  gKernelInitParam = rtl::AnsiString();
+}
+
+}  // namespace monitor

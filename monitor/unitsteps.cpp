@@ -1,0 +1,78 @@
+#include "monitor/unitsteps.h"
+
+#include <exception>
+
+#include "errors/errorfacade.h"
+#include "monitor/monitor.h"
+#include "platform/rtl/exception.h"
+#include "rpc/rpcbinding.h"
+#include "rpc/taskbinding.h"
+
+namespace monitor {
+namespace {
+
+struct UnitStep {
+  const char* unit;
+  void (*load)();
+  void (*unload)();
+};
+
+// In load order. Units that this build does not contain yet take their places as follows: the collections, the
+// object stream and the comparison lists, in this order, before the error facade; the decimal values, the hall
+// plan classes and the component library with its fonts, in this order, between the RPC binding and the monitor.
+constexpr UnitStep kUnitSteps[] = {
+    {"error facade", errors::LoadErrorFacade, errors::UnloadErrorFacade},
+    {"task library binding", rpc::LoadTaskBinding, rpc::UnloadTaskBinding},
+    {"RPC binding", rpc::LoadRpcBinding, rpc::UnloadRpcBinding},
+    {"monitor", LoadMonitor, UnloadMonitor},
+};
+constexpr int kUnitCount = static_cast<int>(sizeof kUnitSteps / sizeof kUnitSteps[0]);
+
+constinit int gLoadedUnits = 0;  // how many steps of the table have run, from the first
+constinit bool gLoadRan = false;
+constinit rtl::AnsiString gLoadFailure;
+
+void UnloadFrom(int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    try {
+      kUnitSteps[i].unload();
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace
+
+void RunLoadSteps() {
+  if (gLoadRan) return;
+  gLoadRan = true;
+  try {
+    for (; gLoadedUnits < kUnitCount; ++gLoadedUnits) kUnitSteps[gLoadedUnits].load();
+  } catch (...) {
+    const char* unit = kUnitSteps[gLoadedUnits].unit;
+    UnloadFrom(gLoadedUnits);
+    gLoadedUnits = 0;
+    try {
+      try {
+        throw;
+      } catch (const rtl::Exception& e) {
+        gLoadFailure = rtl::AnsiString(unit) + ": " + e.Message();
+      } catch (const std::exception& e) {
+        gLoadFailure = rtl::AnsiString(unit) + ": " + e.what();
+      } catch (...) {
+        gLoadFailure = rtl::AnsiString(unit) + ": unknown error";
+      }
+    } catch (...) {
+      gLoadFailure = rtl::AnsiString("the library did not load");
+    }
+  }
+}
+
+void RunUnloadSteps() {
+  UnloadFrom(gLoadedUnits);
+  gLoadedUnits = 0;
+}
+
+const rtl::AnsiString& LoadFailure() { return gLoadFailure; }
+
+}  // namespace monitor
