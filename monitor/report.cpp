@@ -52,7 +52,7 @@ void Connect(TMonParam& context) {
       errors::ProcessError(43, "Orbelin RPCInit before");
       if (!KernelReady()) {
         SetKernelReady(InitializeKernel(context));
-        if (!KernelReady()) context.FailureReason = "the RPC kernel did not initialise: " + rpc::LastKernelError();
+        if (!KernelReady()) context.FailureReason = rtl::AnsiString("the RPC kernel did not initialise: ") + rpc::LastKernelError();
       }
       errors::ProcessError(43, "Orbelin RPCInit after");
       if (KernelReady()) {
@@ -63,7 +63,7 @@ void Connect(TMonParam& context) {
         check[1] = rpc::MakeInteger(kClientLevel);
         context.Connected = rpc::CallRemote(context.ServerName, "RefCanLoadCollections", check.Data(),
                                             check.High(), results, kRemoteTimeoutMs, 0);
-        if (!context.Connected) context.FailureReason = "RefCanLoadCollections: " + rpc::LastKernelError();
+        if (!context.Connected) context.FailureReason = rtl::AnsiString("RefCanLoadCollections: ") + rpc::LastKernelError();
       }
     }
   } catch (...) {
@@ -79,7 +79,7 @@ void ReportProc(TMonParam& context) {
   ReleaseOnExit releaseResults(results);
   const bool succeeded = rpc::CallRemote(context.ServerName, "RPCGetMonReport", context.Args.Data(),
                                          context.Args.High(), results, kRemoteTimeoutMs, 0);
-  if (!succeeded) context.FailureReason = "RPCGetMonReport: " + rpc::LastKernelError();
+  if (!succeeded) context.FailureReason = rtl::AnsiString("RPCGetMonReport: ") + rpc::LastKernelError();
   context.ResultCode = succeeded ? 1 : 0;
   errors::ProcessError(43, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s after"));
   if (!succeeded) {

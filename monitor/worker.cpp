@@ -49,7 +49,7 @@ void NoteError(TMonParam& context, std::string_view prefix, const std::exception
       message = e.what();
     } catch (...) {
     }
-    context.FailureReason = rtl::AnsiString(prefix) + message;
+    context.FailureReason = rtl::AnsiString(prefix) + std::string_view(message);
   } catch (...) {
   }
 }
@@ -151,7 +151,7 @@ int32_t TMThreadParam::Run(TMonProc proc) {
       if (!AwaitHandBack(context.ConnectEvent, nullptr))
         throw errors::tInterfacedException("the worker ended before the connect step");
       if (!IsConnected(context)) {
-        rtl::AnsiString reason = "Exception initializing connect to " + context.ServerName;
+        rtl::AnsiString reason = rtl::AnsiString("Exception initializing connect to ") + context.ServerName;
         if (!context.FailureReason.IsEmpty()) reason = reason + ": " + context.FailureReason;
         NoteFailure(context, reason);
         return 1;

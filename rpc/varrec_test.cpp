@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "errors/exceptions.h"
@@ -31,7 +32,7 @@ std::string Message(const std::function<void()>& f) {
 }  // namespace
 
 TEST(TypedValues, CloneKeepsScalarsBitForBit) {
-  for (uint8_t tag : {vkInteger, vkBoolean, vkChar, vkObject, uint8_t{17}, uint8_t{255}}) {
+  for (uint8_t tag : std::initializer_list<uint8_t>{vkInteger, vkBoolean, vkChar, vkObject, 17, 255}) {
     TVarRec src = Tagged(tag, -1), dst;
     CloneValue(src, dst);
     EXPECT_EQ(dst.VType, tag);
@@ -129,7 +130,8 @@ TEST(TypedValues, ValueAsText) {
   v.VVariant = &var;
   EXPECT_EQ(ValueAsText(v), "42");
   EXPECT_EQ(ValueAsText(Tagged(vkString, 0)), "");
-  for (uint8_t tag : {vkInteger, vkBoolean, vkChar, vkExtended, vkObject, vkCurrency, vkInt64, uint8_t{200}})
+  for (uint8_t tag :
+       std::initializer_list<uint8_t>{vkInteger, vkBoolean, vkChar, vkExtended, vkObject, vkCurrency, vkInt64, 200})
     EXPECT_EQ(Message([&] { ValueAsText(Tagged(tag, 0)); }), "illegal type for string");
 }
 
