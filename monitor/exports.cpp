@@ -1,7 +1,8 @@
 // The library's C entry points and its load and unload hooks. No exception crosses this boundary.
 #include <cstddef>
+#include <cstring>
 #include <exception>
-#include <string>
+#include <string_view>
 
 #include "include/orbelin.h"
 #include "monitor/monitor.h"
@@ -14,22 +15,26 @@ static_assert(offsetof(OrbVarRec, Tag) == offsetof(rpc::TVarRec, VType));
 
 namespace {
 
-thread_local std::string tLastError;
+// Per host thread. Plain buffers: a thread-local with a destructor would keep the library from unloading.
+constexpr size_t kLastErrorSize = 1024;
+thread_local char tLastError[kLastErrorSize];
 thread_local bool tLastRaised = false;
+
+void SetLastError(std::string_view text) noexcept {
+  const size_t n = text.size() < kLastErrorSize - 1 ? text.size() : kLastErrorSize - 1;
+  std::memcpy(tLastError, text.data(), n);
+  tLastError[n] = 0;
+}
 
 void NoteCurrentError() noexcept {
   try {
-    try {
-      throw;
-    } catch (const rtl::Exception& e) {
-      tLastError = std::string(e.Message().View());
-    } catch (const std::exception& e) {
-      tLastError = e.what();
-    } catch (...) {
-      tLastError = "unknown error";
-    }
+    throw;
+  } catch (const rtl::Exception& e) {
+    SetLastError(e.Message().View());
+  } catch (const std::exception& e) {
+    SetLastError(e.what());
   } catch (...) {
-    tLastError.clear();
+    SetLastError("unknown error");
   }
 }
 
@@ -64,13 +69,13 @@ ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* ar
   char* ignoredText = nullptr;
   char*& text = resultText ? *resultText : ignoredText;
   int32_t code = ORB_RESULT_RAISED;
-  tLastError.clear();
+  SetLastError("");
   tLastRaised = false;
   try {
     if (!monitor::LoadFailure().IsEmpty()) throw rtl::Exception(monitor::LoadFailure());
     rtl::AnsiString reason;
     monitor::GetReport(configFile, kind, reinterpret_cast<const rpc::TVarRec*>(args), text, code, reason);
-    tLastError = std::string(reason.View());
+    SetLastError(reason.View());
   } catch (...) {
     NoteCurrentError();
     tLastRaised = true;
@@ -86,7 +91,7 @@ ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* ar
 }
 
 ORB_API void CloseMonitor(void) {
-  tLastError.clear();
+  SetLastError("");
   tLastRaised = false;
   if (!monitor::LoadFailure().IsEmpty()) return;
   try {
@@ -96,7 +101,7 @@ ORB_API void CloseMonitor(void) {
   }
 }
 
-ORB_API const char* OrbLastError(void) { return tLastError.c_str(); }
+ORB_API const char* OrbLastError(void) { return tLastError; }
 
 ORB_API int32_t OrbLastReportRaised(void) { return tLastRaised ? 1 : 0; }
 

@@ -134,9 +134,12 @@ void StartWorker() {
 }
 
 void StopWorker() {
-  // The closing signal goes to handle 0, which names no task; the loop ends through Terminated.
+  // The closing signal goes to handle 0, which names no task; the loop ends through Terminated. The same signal to
+  // the worker itself only wakes it, so that an idle worker ends now instead of after its current wait.
   SendSignal(0, 2, 0, 0, 0);
   gTerminated.store(true, std::memory_order_release);
+  const int32_t worker = gWorkerTask.load(std::memory_order_acquire);
+  if (worker != -1) SendSignal(worker, 2, 0, 0, 0);
   gWorkerThread->WaitFor();
   delete gWorkerThread;
   gWorkerThread = nullptr;
