@@ -1,0 +1,148 @@
+// Faults on the way to the server: nobody listening, no server named, a server that goes away, one that never
+// answers, and peers that send garbage.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+
+#include "tests/fixture.h"
+
+namespace orbtest {
+namespace {
+
+using Faults = MonitorTest;
+
+// Lowers the kernel's time-out for one test; read when the kernel initialises.
+class ShortTimeOut {
+ public:
+  ShortTimeOut() { setenv("NORVANE_MAX_TIMEOUT_MS", "300", 1); }
+  ~ShortTimeOut() { unsetenv("NORVANE_MAX_TIMEOUT_MS"); }
+};
+
+TEST_F(Faults, NoServerListeningAnswersOneEveryTime) {
+  const std::string config = dir_.File("nobody.ini");
+  WriteFile(config, ConfigText({{"Station", "Bar2"}}, {{"RELAYHUB", ClosedPort()}}));
+  for (int i = 0; i < 2; ++i) {
+    Result r = host_->Report(config, ORB_RK_ORDERS, {I(1)});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.text, "");
+    EXPECT_NE(r.reason.find("Exception initializing connect to RELAYHUB"), std::string::npos) << r.reason;
+  }
+  // Each request tried the connection again.
+  EXPECT_EQ(LogLines(dir_.File("nobody.log")).size(), 4u);
+}
+
+TEST_F(Faults, AFileThatNamesNoKnownServerAnswersOne) {
+  const std::string config = dir_.File("unnamed.ini");
+  WriteFile(config, "[Config]\nServer=NOWHERE\n");
+  Result r = host_->Report(config, ORB_RK_ORDERS);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.reason.find("NOWHERE"), std::string::npos) << r.reason;
+}
+
+TEST_F(Faults, AServerThatGoesAwayAfterTheCheckFailsTheReportCall) {
+  EXPECT_EQ(host_->Report(config_, ORB_RK_ORDERS).text, "i2");
+  server_.Stop();
+  Result r = host_->Report(config_, ORB_RK_ORDERS);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.text, "");
+  EXPECT_FALSE(r.reason.empty());
+  // The context stays connected: once the server is back the next request goes straight to the report call.
+  server_.Start(server_.Port());
+  r = host_->Report(config_, ORB_RK_ORDERS);
+  EXPECT_EQ(r.code, 0) << r.reason;
+  EXPECT_EQ(r.text, "i2");
+  EXPECT_EQ(server_.Calls("RefCanLoadCollections"), 1);
+}
+
+TEST_F(Faults, APeerThatNeverAnswersTimesOut) {
+  ShortTimeOut shortTimeOut;
+  RawServer silent([](int fd) {
+    char buffer[512];
+    while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+  });
+  const std::string config = dir_.File("silent.ini");
+  WriteFile(config, ConfigText({{"Station", "Bar2"}}, {{"RELAYHUB", silent.Port()}}));
+  Result r = host_->Report(config, ORB_RK_ORDERS);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.text, "");
+}
+
+TEST_F(Faults, AReportCallThatNeverGetsItsAnswerTimesOut) {
+  ShortTimeOut shortTimeOut;
+  std::mutex lock;
+  std::condition_variable released;
+  bool release = false;
+  SetReport([&](const std::string&, const std::vector<NvArg>&, NvReply* reply) {
+    std::unique_lock<std::mutex> g(lock);
+    released.wait(g, [&] { return release; });
+    NvReplyAddString(reply, "late", 4);
+  });
+  Result r = host_->Report(config_, ORB_RK_ORDERS);
+  {
+    std::lock_guard<std::mutex> g(lock);
+    release = true;
+  }
+  released.notify_all();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.text, "");
+  EXPECT_FALSE(r.reason.empty());
+}
+
+std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// Garbage answers, each sent in place of a proper reply.
+const struct Garbage {
+  const char* name;
+  std::string (*reply)(const std::string& request);
+} kGarbage[] = {
+    {"not a frame", [](const std::string&) { return std::string("HTTP/1.0 200 OK\r\n\r\n<html>"); }},
+    {"huge declared length", [](const std::string& rq) { return ReplyFrame(rq, "").substr(0, 12) + U32(~0u); }},
+    {"truncated body", [](const std::string& rq) { return (ReplyFrame(rq, std::string(100, '\0'))).substr(0, 30); }},
+    {"request magic", [](const std::string& rq) { return "NVRQ" + ReplyFrame(rq, std::string(1, '\0') + U32(0)).substr(4); }},
+    {"huge value count", [](const std::string& rq) { return ReplyFrame(rq, std::string(1, '\0') + U32(1000000000)); }},
+    {"huge text length", [](const std::string& rq) {
+       return ReplyFrame(rq, std::string(1, '\0') + U32(1) + std::string(1, '\x0b') + U32(0x7fffffff));
+     }},
+    {"unknown tag", [](const std::string& rq) { return ReplyFrame(rq, std::string(1, '\0') + U32(1) + "\x05" + U32(0)); }},
+    {"trailing bytes", [](const std::string& rq) { return ReplyFrame(rq, std::string(1, '\0') + U32(0) + "xyz"); }},
+};
+
+// A peer that answers the first `good` requests properly (success, no values) and then sends garbage.
+void ServeGarbage(int fd, const Garbage& garbage, int good) {
+  for (int n = 0;; ++n) {
+    const std::string request = ReadFrame(fd);
+    if (request.empty()) return;
+    if (n < good) {
+      WriteAll(fd, ReplyFrame(request, std::string(1, '\0') + U32(0)));
+    } else {
+      WriteAll(fd, garbage.reply(request));
+      shutdown(fd, SHUT_WR);
+    }
+  }
+}
+
+TEST_F(Faults, GarbageFromThePeerIsAFailureCode) {
+  host_->Close();
+  ASSERT_TRUE(host_->Unload());
+  for (const Garbage& garbage : kGarbage) {
+    for (int good : {0, 1}) {  // garbage for the connection check, then for the report call
+      SCOPED_TRACE(std::string(garbage.name) + (good ? " for the report" : " for the check"));
+      RawServer peer([&garbage, good](int fd) { ServeGarbage(fd, garbage, good); });
+      const std::string config = dir_.File("garbage.ini");
+      WriteFile(config, ConfigText({{"Station", "Bar2"}}, {{"RELAYHUB", peer.Port()}}));
+      Host host;
+      Result r = host.Report(config, ORB_RK_ORDERS, {S("a")});
+      EXPECT_EQ(r.code, good ? 0 : 1);
+      EXPECT_EQ(r.text, "");
+      host.Close();
+      EXPECT_TRUE(host.Unload());
+    }
+  }
+  host_ = std::make_unique<Host>();
+}
+
+}  // namespace
+}  // namespace orbtest
