@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 
 #include "tests/fixture.h"
 
@@ -70,22 +71,34 @@ TEST_F(Faults, APeerThatNeverAnswersTimesOut) {
   EXPECT_EQ(r.text, "");
 }
 
+// Holds back the server's answers until opened; shared with the server's threads.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock<std::mutex> g(lock_);
+    changed_.wait(g, [this] { return open_; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> g(lock_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
 TEST_F(Faults, AReportCallThatNeverGetsItsAnswerTimesOut) {
   ShortTimeOut shortTimeOut;
-  std::mutex lock;
-  std::condition_variable released;
-  bool release = false;
-  SetReport([&](const std::string&, const std::vector<NvArg>&, NvReply* reply) {
-    std::unique_lock<std::mutex> g(lock);
-    released.wait(g, [&] { return release; });
+  auto gate = std::make_shared<Gate>();
+  SetReport([gate](const std::string&, const std::vector<NvArg>&, NvReply* reply) {
+    gate->Wait();
     NvReplyAddString(reply, "late", 4);
   });
   Result r = host_->Report(config_, ORB_RK_ORDERS);
-  {
-    std::lock_guard<std::mutex> g(lock);
-    release = true;
-  }
-  released.notify_all();
+  gate->Open();
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.text, "");
   EXPECT_FALSE(r.reason.empty());
