@@ -1,0 +1,60 @@
+// The kept connection to one server. A call holds the connection's lock for its whole exchange, so calls to one
+// server take turns; any failure closes the socket and the next call connects again.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "netlibs/norvane/frame.h"
+#include "netlibs/norvane/settings.h"
+#include "netlibs/norvane/socket_io.h"
+
+namespace norvane {
+
+// A lock that can be waited for until a deadline.
+class TurnLock {
+ public:
+  bool AcquireBy(Deadline deadline);
+  void Release();
+
+  // Releases an acquired lock when it goes out of scope.
+  class Held {
+   public:
+    explicit Held(TurnLock& lock) : lock_(lock) {}
+    ~Held() { lock_.Release(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    TurnLock& lock_;
+  };
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable free_;
+  bool busy_ = false;
+};
+
+class ClientConnection {
+ public:
+  ClientConnection(std::string serverName, Endpoint endpoint);
+
+  // Sends one request frame and receives its reply, all by `deadline`. The caller holds Lock().
+  bool Exchange(const std::vector<uint8_t>& frame, uint32_t callId, uint32_t maxBody, Deadline deadline,
+                uint32_t timeoutMs, Reply& reply, std::string& error);
+
+  TurnLock& Lock() { return lock_; }
+
+ private:
+  bool Fail(std::string text, std::string& error);
+
+  const std::string serverName_;
+  const Endpoint endpoint_;
+  TurnLock lock_;
+  Fd fd_;
+};
+
+}  // namespace norvane

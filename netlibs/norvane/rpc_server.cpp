@@ -1,0 +1,251 @@
+#include "netlibs/norvane/rpc_server.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "netlibs/norvane/settings.h"
+
+bool NvReply::Add(norvane::WireValue value) {
+  if (!reply.ok || overflow) return true;  // a failed or overflowing reply drops further values
+  encodedSize += norvane::EncodedValueSize(value);
+  if (encodedSize > maxBytes || reply.values.size() >= norvane::kMaxValues) {
+    overflow = true;
+    reply.values.clear();
+    return true;
+  }
+  reply.values.push_back(std::move(value));
+  return true;
+}
+
+void NvReply::Fail(std::string text) {
+  reply.ok = false;
+  reply.values.clear();
+  reply.error = std::move(text);
+}
+
+namespace norvane {
+namespace {
+
+constexpr std::chrono::milliseconds kLingerTime{500};
+constexpr size_t kLingerBytes = 1u << 20;
+
+NvArg ToArg(const WireValue& v) {
+  NvArg a{};
+  a.tag = v.tag;
+  a.number = v.number;
+  switch (v.tag) {
+    case NV_VK_EXTENDED: std::copy(v.bytes.begin(), v.bytes.begin() + kExtendedSize, a.extended); break;
+    case NV_VK_SHORT_STRING:
+    case NV_VK_CHAR_PTR:
+    case NV_VK_STRING:
+      a.text = v.bytes.c_str();
+      a.textLength = static_cast<int32_t>(v.bytes.size());
+      break;
+    case NV_VK_OBJECT:
+      a.struc = reinterpret_cast<const uint8_t*>(v.bytes.data());
+      a.strucLength = static_cast<int32_t>(v.strucLength);
+      a.data = a.struc + v.strucLength;
+      a.dataLength = static_cast<int32_t>(v.bytes.size() - v.strucLength);
+      break;
+    default: break;
+  }
+  return a;
+}
+
+}  // namespace
+
+RpcServer::~RpcServer() { Stop(); }
+
+void RpcServer::Register(const std::string& name, NvServerProc proc, void* user) {
+  std::lock_guard lock(procMutex_);
+  procedures_[UpperAscii(name)] = Procedure{proc, user};
+}
+
+bool RpcServer::SetMaxFrameBytes(uint32_t bytes, std::string& error) {
+  if (bytes < kFrameFloor) {
+    error = "the frame limit must be at least " + std::to_string(kFrameFloor) + " bytes";
+    return false;
+  }
+  maxFrame_ = std::min(bytes, kFrameCeiling);
+  return true;
+}
+
+bool RpcServer::Listen(const std::string& host, uint16_t port, std::string& error) {
+  std::lock_guard lock(stateMutex_);
+  if (running_ || listener_.Valid()) {
+    error = "the server is already listening";
+    return false;
+  }
+  uint16_t bound = 0;
+  if (!ListenOn(host.empty() ? "127.0.0.1" : host, port, listener_, bound, error)) return false;
+  port_ = bound;
+  return true;
+}
+
+bool RpcServer::Start(std::string& error) {
+  std::lock_guard lock(stateMutex_);
+  if (running_) {
+    error = "the server is already running";
+    return false;
+  }
+  if (!listener_.Valid()) {
+    error = "the server is not listening (NvServerListen first)";
+    return false;
+  }
+  wake_ = Fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!wake_.Valid()) {
+    error = "cannot make the stop signal: " + ErrnoText(errno);
+    return false;
+  }
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+  running_ = true;
+  return true;
+}
+
+void RpcServer::Stop() {
+  std::lock_guard lock(stateMutex_);
+  if (running_) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_.Get(), &one, sizeof one);
+    acceptThread_.join();
+    for (auto& c : connections_) c->thread.join();
+    connections_.clear();
+    wake_.Reset();
+    running_ = false;
+  }
+  listener_.Reset();
+  port_ = 0;
+}
+
+void RpcServer::ReapFinished() {
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if ((*it)->finished) {
+      (*it)->thread.join();
+      it = connections_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void RpcServer::AcceptLoop() {
+  const int wake = wake_.Get();
+  for (;;) {
+    const IoStatus s = WaitFor(listener_.Get(), POLLIN, Clock::now() + std::chrono::seconds(1), wake);
+    if (s == IoStatus::Stopped) return;
+    ReapFinished();
+    if (s != IoStatus::Ok) continue;
+    Fd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd.Valid()) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors: back off instead of spinning on a listener that stays readable.
+        if (WaitFor(wake, POLLIN, Clock::now() + std::chrono::milliseconds(100), -1) == IoStatus::Ok) return;
+      }
+      continue;
+    }
+    if (connections_.size() >= kMaxServerConnections) continue;  // refused by closing at once
+    const int one = 1;
+    ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto connection = std::make_unique<Connection>();
+    connection->fd = std::move(fd);
+    Connection& c = *connection;
+    connections_.push_back(std::move(connection));
+    try {
+      c.thread = std::thread([this, &c] {
+        Serve(c);
+        c.fd.Reset();
+        c.finished = true;
+      });
+    } catch (const std::system_error&) {
+      connections_.pop_back();  // no thread to serve it: drop the connection
+    }
+  }
+}
+
+void RpcServer::SendError(int fd, uint32_t callId, const std::string& text) {
+  Reply reply;
+  reply.ok = false;
+  reply.error = text;
+  const std::vector<uint8_t> frame = EncodeReply(callId, reply);
+  int err = 0;
+  if (SendAll(fd, frame.data(), frame.size(), Clock::now() + kLingerTime, wake_.Get(), err) != IoStatus::Ok) return;
+  // Closing with unread input would reset the connection and could destroy the reply before the peer reads it:
+  // end our side, then discard what the peer still sends for a short while.
+  ::shutdown(fd, SHUT_WR);
+  const Deadline deadline = Clock::now() + kLingerTime;
+  uint8_t sink[4096];
+  for (size_t drained = 0; drained < kLingerBytes; drained += sizeof sink) {
+    if (RecvExact(fd, sink, sizeof sink, deadline, wake_.Get(), err) != IoStatus::Ok) return;
+  }
+}
+
+void RpcServer::Serve(Connection& connection) {
+  const int fd = connection.fd.Get();
+  const int wake = wake_.Get();
+  std::vector<uint8_t> body;
+  for (;;) {
+    if (WaitFor(fd, POLLIN, kNoDeadline, wake) != IoStatus::Ok) return;
+    Deadline deadline = Clock::now() + kFrameTimeout;
+    uint8_t header[kHeaderSize];
+    int err = 0;
+    if (RecvExact(fd, header, sizeof header, deadline, wake, err) != IoStatus::Ok) return;
+    FrameHeader h;
+    std::string error;
+    const uint32_t maxFrame = maxFrame_;
+    if (!ParseHeader(header, FrameKind::Request, maxFrame, h, error)) {
+      SendError(fd, h.callId, "malformed request: " + error);
+      return;
+    }
+    if (RecvBody(fd, h.bodyLength, body, deadline, wake, err) != IoStatus::Ok) return;
+    Request request;
+    if (!DecodeRequestBody(body.data(), body.size(), request, error)) {
+      SendError(fd, h.callId, "malformed request: " + error);
+      return;
+    }
+    body.clear();
+    body.shrink_to_fit();  // an idle connection keeps no large buffer
+    const std::vector<uint8_t> frame = EncodeReply(h.callId, Dispatch(request));
+    deadline = Clock::now() + kFrameTimeout;
+    if (SendAll(fd, frame.data(), frame.size(), deadline, wake, err) != IoStatus::Ok) return;
+  }
+}
+
+Reply RpcServer::Dispatch(const Request& request) {
+  Procedure procedure;
+  {
+    std::lock_guard lock(procMutex_);
+    const auto it = procedures_.find(UpperAscii(request.procedure));
+    if (it != procedures_.end()) procedure = it->second;
+  }
+  NvReply reply;
+  reply.maxBytes = maxFrame_;
+  if (!procedure.proc) {
+    reply.Fail("unknown procedure \"" + request.procedure + "\"");
+    return std::move(reply.reply);
+  }
+  std::vector<NvArg> args;
+  args.reserve(request.args.size());
+  for (const auto& v : request.args) args.push_back(ToArg(v));
+  try {
+    procedure.proc(procedure.user, request.station.c_str(), args.data(), static_cast<int32_t>(args.size()), &reply);
+  } catch (const std::exception& e) {
+    reply.Fail(e.what());
+  } catch (...) {
+    reply.Fail("procedure \"" + request.procedure + "\" failed");
+  }
+  if (reply.overflow && reply.reply.ok)
+    reply.Fail("reply larger than the frame limit of " + std::to_string(reply.maxBytes) + " bytes");
+  const size_t maxText = reply.maxBytes - 1 - 4;  // status and text length
+  if (reply.reply.error.size() > maxText) reply.reply.error.resize(maxText);
+  return std::move(reply.reply);
+}
+
+}  // namespace norvane

@@ -1,0 +1,115 @@
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "netlibs/norvane/norvane.h"
+#include "netlibs/norvane/test_support.h"
+
+namespace {
+
+using namespace nvtest;
+
+const char* const kEnvNames[] = {"NORVANE_SERVERS", "NORVANE_CONFIG", "NORVANE_MAX_TIMEOUT_MS",
+                                 "NORVANE_MAX_FRAME_BYTES"};
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* n : kEnvNames) ::unsetenv(n);
+    RegisterModules();
+    live_ = std::make_unique<TestServer>();
+    dead_ = UnusedPort();
+  }
+  void TearDown() override {
+    for (const char* n : kEnvNames) ::unsetenv(n);
+    RPCFinalize();
+  }
+  // True when NAME reaches the live server.
+  static bool Reaches(const std::string& name) {
+    CallResult r = Call(name, "Station");
+    return r.ok;
+  }
+  std::string LiveAddress() const { return "127.0.0.1:" + std::to_string(live_->port()); }
+  std::string DeadAddress() const { return "127.0.0.1:" + std::to_string(dead_); }
+
+  std::unique_ptr<TestServer> live_;
+  uint16_t dead_ = 0;
+};
+
+TEST_F(Settings, EmptyStationNameIsRefused) {
+  const unsigned char empty[1] = {0};
+  EXPECT_EQ(0, RPCInit(empty, ""));
+  EXPECT_EQ("the station name is empty", std::string(NvGetLastError()));
+  EXPECT_EQ(0, RPCInitEx(nullptr, nullptr));
+  EXPECT_FALSE(Reaches("ANY"));
+}
+
+TEST_F(Settings, InitReadsTheEnvironmentAndItsConfigFile) {
+  TempFile file("[norvane]\n  Second = " + LiveAddress() + "\n");
+  ::setenv("NORVANE_SERVERS", (" First=" + LiveAddress() + " ; ;Third=[::1]:1 ").c_str(), 1);
+  ::setenv("NORVANE_CONFIG", file.path().c_str(), 1);
+  ASSERT_EQ(1, RPCInit(Short("Orbix").get(), "")) << NvGetLastError();
+  EXPECT_TRUE(Reaches("FIRST"));
+  EXPECT_TRUE(Reaches("second"));
+  EXPECT_FALSE(Reaches("Fourth"));
+}
+
+TEST_F(Settings, InitExPrefersItsFileAndFallsBackToTheEnvironment) {
+  // The same name in both places: the file's address wins. A name only in the environment still resolves.
+  ::setenv("NORVANE_SERVERS", ("RELAYHUB=" + DeadAddress() + ";ONLYENV=" + LiveAddress()).c_str(), 1);
+  TempFile file("[Config]\nServer=RELAYHUB\nRELAYHUB=" + DeadAddress() + "\n; comment\n[NORVANE]\nRelayHub=" +
+                LiveAddress() + "\nrelayhub=" + DeadAddress() + "\n[Other]\nONLYENV=" + DeadAddress() + "\n");
+  ASSERT_EQ(1, RPCInitEx(Short("Orbix").get(), file.path().c_str())) << NvGetLastError();
+  EXPECT_TRUE(Reaches("RELAYHUB"));
+  EXPECT_TRUE(Reaches("ONLYENV"));
+}
+
+TEST_F(Settings, MissingFileIsNotFatal) {
+  ::setenv("NORVANE_SERVERS", ("RELAYHUB=" + LiveAddress()).c_str(), 1);
+  ASSERT_EQ(1, RPCInitEx(Short("Orbix").get(), "/nonexistent/orbelin.ini")) << NvGetLastError();
+  EXPECT_TRUE(Reaches("RELAYHUB"));
+  ::setenv("NORVANE_CONFIG", "/nonexistent/either.ini", 1);
+  EXPECT_EQ(1, RPCInit(Short("Orbix").get(), ""));
+}
+
+TEST_F(Settings, MalformedSettingsFailTheInit) {
+  struct Case {
+    const char* env;
+    const char* value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"NORVANE_SERVERS", "RELAYHUB", "\"RELAYHUB\" is not NAME=host:port"},
+      {"NORVANE_SERVERS", "RELAYHUB=localhost", "is not NAME=host:port"},
+      {"NORVANE_SERVERS", "RELAYHUB=host:0", "is not NAME=host:port"},
+      {"NORVANE_SERVERS", "RELAYHUB=host:65536", "is not NAME=host:port"},
+      {"NORVANE_SERVERS", "RELAYHUB=::1:5000", "is not NAME=host:port"},
+      {"NORVANE_SERVERS", "=host:5000", "is not NAME=host:port"},
+      {"NORVANE_MAX_TIMEOUT_MS", "0", "longest time-out"},
+      {"NORVANE_MAX_TIMEOUT_MS", "12ms", "longest time-out"},
+      {"NORVANE_MAX_FRAME_BYTES", "10", "frame limit"},
+  };
+  for (const Case& c : cases) {
+    ::setenv(c.env, c.value, 1);
+    EXPECT_EQ(0, RPCInit(Short("Orbix").get(), "")) << c.value;
+    EXPECT_NE(std::string::npos, std::string(NvGetLastError()).find(c.error)) << NvGetLastError();
+    ::unsetenv(c.env);
+  }
+  TempFile bad("[Norvane]\nMaxTimeoutMs=-5\n");
+  EXPECT_EQ(0, RPCInitEx(Short("Orbix").get(), bad.path().c_str()));
+  TempFile huge(std::string(2 << 20, ';'));
+  EXPECT_EQ(0, RPCInitEx(Short("Orbix").get(), huge.path().c_str()));
+  EXPECT_NE(std::string::npos, std::string(NvGetLastError()).find("larger than")) << NvGetLastError();
+}
+
+TEST_F(Settings, ReinitialisingReplacesTheNames) {
+  InitWith(ServerLine("OLD", live_->port()));
+  EXPECT_TRUE(Reaches("OLD"));
+  InitWith(ServerLine("NEW", live_->port()));
+  EXPECT_FALSE(Reaches("OLD"));
+  EXPECT_TRUE(Reaches("NEW"));
+}
+
+}  // namespace

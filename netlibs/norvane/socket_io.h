@@ -1,0 +1,66 @@
+// Non-blocking TCP helpers bounded by one deadline. Every wait may also be cut short by a wake descriptor (an
+// eventfd the server makes readable when it stops); -1 means none.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "netlibs/norvane/settings.h"
+
+namespace norvane {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
+inline constexpr Deadline kNoDeadline = Deadline::max();
+
+enum class IoStatus { Ok, TimedOut, Closed, Failed, Stopped };
+
+// Owns one file descriptor.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release();
+  void Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+std::string ErrnoText(int err);
+
+// Waits for `events` (POLLIN / POLLOUT) on fd. Ok when ready (also on hang-up or error, which the next I/O reports).
+IoStatus WaitFor(int fd, short events, Deadline deadline, int wakeFd);
+
+// Sends all bytes (MSG_NOSIGNAL). `err` receives errno on Failed.
+IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err);
+
+// Receives exactly `size` bytes; Closed when the peer ends the stream first.
+IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeFd, int& err);
+
+// Receives exactly `size` bytes into `out`, growing it only as bytes arrive, so that a declared length alone never
+// costs memory.
+IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadline, int wakeFd, int& err);
+
+// True when a kept connection has nothing pending and no hang-up: the peer cannot have closed it yet.
+bool LooksAlive(int fd);
+
+// Connects to the endpoint by the deadline, trying each resolved address. A refused connection fails at once.
+// Numeric hosts resolve at once; looking up a host name is the system resolver's matter and not bounded here.
+IoStatus ConnectTo(const Endpoint& endpoint, Deadline deadline, Fd& out, std::string& error);
+
+// Binds and listens (SO_REUSEADDR, backlog 128); reports the bound port.
+bool ListenOn(const std::string& host, uint16_t port, Fd& out, uint16_t& boundPort, std::string& error);
+
+}  // namespace norvane
