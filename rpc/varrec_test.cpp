@@ -31,7 +31,7 @@ std::string Message(const std::function<void()>& f) {
 }  // namespace
 
 TEST(TypedValues, CloneKeepsScalarsBitForBit) {
-  for (uint8_t tag : {vkInteger, vkBoolean, vkChar, vkObject, uint8_t{17}, uint8_t{255}}) {
+  for (uint8_t tag : std::initializer_list<uint8_t>{vkInteger, vkBoolean, vkChar, vkObject, 17, 255}) {
     TVarRec src = Tagged(tag, -1), dst;
     CloneValue(src, dst);
     EXPECT_EQ(dst.VType, tag);
@@ -92,7 +92,7 @@ TEST(TypedValues, CloneSharesTextsAndCopiesBlocks) {
 }
 
 TEST(TypedValues, UncopyableTagsStopTheCopy) {
-  for (uint8_t tag : {vkPointer, vkClass, vkWideChar, vkWideCharPtr, vkVariant, vkInterface, vkWideString}) {
+  for (uint8_t tag : std::initializer_list<uint8_t>{vkPointer, vkClass, vkWideChar, vkWideCharPtr, vkVariant, vkInterface, vkWideString}) {
     TVarRec src = Tagged(tag, 1), dst = Tagged(vkInteger, 77);
     EXPECT_EQ(Message([&] { CloneValue(src, dst); }), "not implemented.");
     EXPECT_EQ(dst.VWord, 77);  // the target is left as it was
@@ -129,7 +129,7 @@ TEST(TypedValues, ValueAsText) {
   v.VVariant = &var;
   EXPECT_EQ(ValueAsText(v), "42");
   EXPECT_EQ(ValueAsText(Tagged(vkString, 0)), "");
-  for (uint8_t tag : {vkInteger, vkBoolean, vkChar, vkExtended, vkObject, vkCurrency, vkInt64, uint8_t{200}})
+  for (uint8_t tag : std::initializer_list<uint8_t>{vkInteger, vkBoolean, vkChar, vkExtended, vkObject, vkCurrency, vkInt64, 200})
     EXPECT_EQ(Message([&] { ValueAsText(Tagged(tag, 0)); }), "illegal type for string");
 }
 

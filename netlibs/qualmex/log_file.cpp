@@ -1,0 +1,95 @@
+#include "netlibs/qualmex/log_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "netlibs/qualmex/qualmex32.h"
+
+namespace qualmex {
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+LogFile::~LogFile() { Close(); }
+
+int32_t LogFile::Point(std::string_view path, int32_t maxFileSize, int32_t maxLineSize) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return QUALMEX_ERR_INVALID_ARGUMENT;
+  std::lock_guard lock(mutex_);
+  maxFileSize_ = maxFileSize;
+  maxLineSize_ = maxLineSize;
+  if (path == path_ && fd_ >= 0) return QUALMEX_OK;
+  CloseLocked();
+  path_.assign(path);
+  return OpenLocked() ? QUALMEX_OK : QUALMEX_ERR_OPEN;
+}
+
+int32_t LogFile::Append(std::string& line) {
+  std::lock_guard lock(mutex_);
+  if (path_.empty()) return QUALMEX_OK;
+  const size_t limit = LineLimitLocked();
+  if (limit > 0 && line.size() > limit) {
+    line.resize(limit - 1);
+    line.push_back('\n');
+  }
+  if (fd_ >= 0 && maxFileSize_ > 0 && size_ > 0 && size_ + line.size() > static_cast<uint64_t>(maxFileSize_)) {
+    RotateLocked();
+  }
+  if (fd_ < 0 || !WriteAll(fd_, line.data(), line.size())) return QUALMEX_ERR_WRITE;
+  size_ += line.size();
+  return QUALMEX_OK;
+}
+
+void LogFile::Close() {
+  std::lock_guard lock(mutex_);
+  CloseLocked();
+  std::string().swap(path_);  // releases the memory too: the unload step must leave nothing allocated
+}
+
+bool LogFile::OpenLocked() {
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
+  struct stat info {};
+  size_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  return true;
+}
+
+void LogFile::CloseLocked() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+}
+
+// On a failed rename the current file is kept and grows past the limit; a failed open leaves no file open.
+void LogFile::RotateLocked() {
+  const std::string older = path_ + ".1";
+  if (std::rename(path_.c_str(), older.c_str()) != 0) return;
+  CloseLocked();
+  OpenLocked();
+}
+
+size_t LogFile::LineLimitLocked() const {
+  size_t limit = maxLineSize_ > 0 ? static_cast<size_t>(maxLineSize_) : 0;
+  if (maxFileSize_ > 0 && (limit == 0 || static_cast<size_t>(maxFileSize_) < limit)) {
+    limit = static_cast<size_t>(maxFileSize_);
+  }
+  return limit;
+}
+
+}  // namespace qualmex

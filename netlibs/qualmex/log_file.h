@@ -1,0 +1,49 @@
+// The process's log file: where it is, its size limits, rotation and whole-line appends.
+#ifndef QUALMEX_LOG_FILE_H
+#define QUALMEX_LOG_FILE_H
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace qualmex {
+
+// Thread-safe. Each Append is one write() under the lock, so lines never interleave. The size is tracked from the
+// file's size at open plus what this object wrote: the file is assumed to be written by this process only.
+class LogFile {
+ public:
+  LogFile() = default;
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile();
+
+  // Points the log at `path` (limits <= 0: none). Keeps the open file when the path is unchanged. Returns
+  // QUALMEX_OK, QUALMEX_ERR_INVALID_ARGUMENT (empty path or zero byte; nothing changes) or QUALMEX_ERR_OPEN (later
+  // lines go nowhere).
+  int32_t Point(std::string_view path, int32_t maxFileSize, int32_t maxLineSize);
+
+  // Appends `line` (ending in '\n'), cut to the line limit, rotating first when it would pass the file limit.
+  // Returns QUALMEX_OK (also when no path is set) or QUALMEX_ERR_WRITE. May cut `line` in place.
+  int32_t Append(std::string& line);
+
+  // Closes the file and forgets the path, releasing its memory: later lines go nowhere.
+  void Close();
+
+ private:
+  bool OpenLocked();
+  void CloseLocked();
+  void RotateLocked();
+  size_t LineLimitLocked() const;
+
+  std::mutex mutex_;
+  std::string path_;  // empty: no log set
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  int32_t maxFileSize_ = 0;
+  int32_t maxLineSize_ = 0;
+};
+
+}  // namespace qualmex
+
+#endif  // QUALMEX_LOG_FILE_H

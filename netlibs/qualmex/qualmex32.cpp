@@ -1,0 +1,123 @@
+// The exported operations of libqualmex32.so over the process-wide log file and code marks.
+#include "netlibs/qualmex/qualmex32.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "netlibs/qualmex/code_marks.h"
+#include "netlibs/qualmex/error_info.h"
+#include "netlibs/qualmex/error_record.h"
+#include "netlibs/qualmex/log_file.h"
+#include "netlibs/qualmex/log_line.h"
+
+namespace qualmex {
+namespace {
+
+constexpr int32_t kDefaultMaxFileSize = 1048576;
+constexpr int32_t kDefaultMaxLineSize = 65536;
+
+struct LibraryState {
+  LibraryState() {
+    const char* defaultLog = std::getenv("QUALMEX_DEFAULT_LOG");
+    if (defaultLog != nullptr && *defaultLog != '\0') log.Point(defaultLog, kDefaultMaxFileSize, kDefaultMaxLineSize);
+  }
+  LogFile log;
+  CodeMarks marks;
+};
+
+// Never destroyed: threads of the host may still log while the process exits. The unload hook below closes the
+// file and empties the marks instead, leaving a state that still works.
+LibraryState& State() {
+  alignas(LibraryState) static unsigned char storage[sizeof(LibraryState)];
+  static LibraryState* const state = new (storage) LibraryState();
+  return *state;
+}
+
+__attribute__((destructor)) void CloseOnUnload() {
+  State().log.Close();
+  State().marks.Clear();
+}
+
+uint32_t CallerThreadId() {
+  thread_local const uint32_t id = static_cast<uint32_t>(::gettid());
+  return id;
+}
+
+// A mark that finds no memory is dropped: the code then behaves as unmarked.
+void SetMark(int32_t code, CodeMark mark) {
+  try {
+    State().marks.Set(code, mark);
+  } catch (...) {
+  }
+}
+
+// Logging must not disturb the caller's last error.
+class ErrnoKeeper {
+ public:
+  ErrnoKeeper() : saved_(errno) {}
+  ~ErrnoKeeper() { errno = saved_; }
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+}  // namespace qualmex
+
+using qualmex::CodeMark;
+using qualmex::State;
+
+extern "C" {
+
+int32_t SetLogFileInfo(int32_t /*reserved*/, const unsigned char* shortPath, int32_t maxFileSize,
+                       int32_t maxLineSize) {
+  if (shortPath == nullptr) return QUALMEX_ERR_INVALID_ARGUMENT;
+  qualmex::ErrnoKeeper keepErrno;
+  const std::string_view path(reinterpret_cast<const char*>(shortPath + 1), shortPath[0]);
+  try {
+    return State().log.Point(path, maxFileSize, maxLineSize);
+  } catch (...) {  // no memory for the path
+    return QUALMEX_ERR_OPEN;
+  }
+}
+
+int32_t GetErrorInfoSize(void) { return QUALMEX_ERROR_INFO_SIZE; }
+
+void ExceptError(int32_t code) { qualmex::SetMark(code, CodeMark::kRaise); }
+
+void IgnoreError(int32_t code) { qualmex::SetMark(code, CodeMark::kIgnore); }
+
+void ClearErrorSpecials(int32_t code) { qualmex::SetMark(code, CodeMark::kNone); }
+
+int32_t ProcessErrorRec(const void* record, uint8_t* raiseFlag, int32_t /*reserved*/) {
+  if (raiseFlag != nullptr) *raiseFlag = 0;
+  qualmex::ErrorRecord decoded;
+  if (!qualmex::DecodeErrorRecord(record, decoded)) return QUALMEX_ERR_BAD_RECORD;
+
+  qualmex::ErrnoKeeper keepErrno;
+  try {
+    qualmex::LibraryState& state = State();
+    const CodeMark mark = state.marks.Get(decoded.code);
+    const uint32_t threadId = qualmex::CallerThreadId();
+    qualmex::StoreThreadErrorInfo(decoded, threadId, mark);
+    if (raiseFlag != nullptr && mark == CodeMark::kRaise) *raiseFlag = 1;
+    if (mark == CodeMark::kIgnore) return QUALMEX_OK;
+
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::string line = qualmex::FormatLogLine(decoded, threadId, now);
+    return state.log.Append(line);
+  } catch (...) {  // no memory for the line, or a lock failure: the line is lost, the caller must not be
+    return QUALMEX_ERR_WRITE;
+  }
+}
+
+const void* GetErrorInfoPtr(void) { return qualmex::ThreadErrorInfo(); }
+
+}  // extern "C"

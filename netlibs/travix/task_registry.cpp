@@ -1,0 +1,291 @@
+#include "task_registry.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <climits>
+#include <new>
+#include <utility>
+
+namespace travix {
+
+namespace {
+
+constexpr std::size_t kMaxQueuedSignals = 65536;  // per task; bounds what an unread queue can hold
+
+// What the calling thread is to the registry. Trivially destructible on purpose: a thread-local destructor would
+// keep the library from being unloaded while any thread that touched it lives. The end of an adopted thread is
+// watched through a thread-specific key instead.
+struct ThreadBinding {
+  int32_t handle = 0;       // the caller's task handle (possibly ended since), or 0
+  bool inPoolTask = false;  // from the start of a pool task's procedure until its end is recorded
+};
+
+thread_local ThreadBinding tlsBinding;
+
+void RunGuarded(TxSynchroProc proc, intptr_t data) noexcept {
+  try {
+    proc(data);
+  } catch (...) {
+  }
+}
+
+void NameThread(const std::string& name) noexcept { pthread_setname_np(pthread_self(), name.c_str()); }
+
+}  // namespace
+
+TaskRegistry& TaskRegistry::Instance() {
+  alignas(TaskRegistry) static unsigned char storage[sizeof(TaskRegistry)];
+  static TaskRegistry* const instance = new (storage) TaskRegistry;
+  return *instance;
+}
+
+TaskRegistry::TaskRegistry() { watchingThreadEnds_ = pthread_key_create(&threadEndKey_, &AdoptedThreadEnded) == 0; }
+
+void TaskRegistry::AdoptedThreadEnded(void* value) {
+  try {
+    TaskRegistry& r = Instance();
+    Lock lk(r.mu_);
+    auto task = r.Find(static_cast<int32_t>(reinterpret_cast<intptr_t>(value)));
+    if (task && task->owner == std::this_thread::get_id()) r.Close(task);
+  } catch (...) {
+  }
+}
+
+void TaskRegistry::Unload() {
+  TerminateAll();
+  Lock lk(mu_);
+  decltype(tasks_)().swap(tasks_);  // frees the bucket array too
+  if (watchingThreadEnds_) pthread_key_delete(threadEndKey_);
+  watchingThreadEnds_ = false;
+}
+
+std::shared_ptr<TaskRecord> TaskRegistry::CallerTaskIfAny() const {
+  auto task = Find(tlsBinding.handle);
+  return task && task->owner == std::this_thread::get_id() ? task : nullptr;
+}
+
+std::shared_ptr<TaskRecord> TaskRegistry::CallerTask() {
+  if (auto task = CallerTaskIfAny()) return task;
+  auto task = std::make_shared<TaskRecord>(NextFreeHandle(), false, 0);
+  task->owner = std::this_thread::get_id();
+  // A pool thread adopted inside its task is released when the task ends; any other thread when it ends.
+  if (!tlsBinding.inPoolTask && watchingThreadEnds_ &&
+      pthread_setspecific(threadEndKey_, reinterpret_cast<void*>(static_cast<intptr_t>(task->handle))) != 0)
+    throw std::bad_alloc();
+  tasks_.emplace(task->handle, task);
+  tlsBinding.handle = task->handle;
+  return task;
+}
+
+std::shared_ptr<TaskRecord> TaskRegistry::Find(int32_t handle) const {
+  if (handle <= 0) return nullptr;
+  auto it = tasks_.find(handle);
+  return it == tasks_.end() ? nullptr : it->second;
+}
+
+int32_t TaskRegistry::NextFreeHandle() {
+  for (;;) {
+    const int32_t handle = nextHandle_;
+    nextHandle_ = handle == INT32_MAX ? 1 : handle + 1;
+    if (!tasks_.contains(handle)) return handle;
+  }
+}
+
+void TaskRegistry::DropQueues(TaskRecord& task) {
+  task.signals.clear();
+  for (auto& item : task.synchros)
+    if (item.outcome) item.outcome->state = SynchroOutcome::State::dropped;
+  task.synchros.clear();
+  task.signalArrived.notify_all();
+  changed_.notify_all();
+}
+
+void TaskRegistry::Close(const std::shared_ptr<TaskRecord>& task) {
+  auto it = tasks_.find(task->handle);
+  if (it != tasks_.end() && it->second == task) tasks_.erase(it);
+  task->closed = true;
+  DropQueues(*task);
+}
+
+int32_t TaskRegistry::CurrentHandle() {
+  Lock lk(mu_);
+  return CallerTask()->handle;
+}
+
+bool TaskRegistry::Send(int32_t target, int32_t code, intptr_t data) {
+  Lock lk(mu_);
+  if (terminating_) return false;
+  auto task = Find(target);
+  if (!task || task->signals.size() >= kMaxQueuedSignals) return false;
+  auto sender = CallerTaskIfAny();
+  task->signals.push_back({sender ? sender->handle : 0, code, data});
+  task->signalArrived.notify_one();  // only the task's own thread waits on it
+  return true;
+}
+
+bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
+  Lock lk(mu_);
+  auto task = CallerTask();
+  auto ready = [&] { return !task->signals.empty() || task->closed || terminating_; };
+  if (timeoutMs < 0)
+    task->signalArrived.wait(lk, ready);
+  else
+    task->signalArrived.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+  if (task->signals.empty() || task->closed || terminating_) return false;
+  const QueuedSignal signal = task->signals.front();
+  task->signals.pop_front();
+  rec.Word1 = signal.sender;
+  rec.Code = signal.code;
+  rec.Data = signal.data;
+  rec.TaskData = task->startData;
+  return true;
+}
+
+int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadName) {
+  if (!proc) return -1;
+  Lock lk(mu_);
+  if (terminating_) return -1;
+  auto task = std::make_shared<TaskRecord>(NextFreeHandle(), true, data);
+  tasks_.emplace(task->handle, task);
+  ++runningPoolTasks_;
+  lk.unlock();
+
+  bool started = false;
+  try {
+    started = pool_.Run(
+        [this, task, proc, name = std::move(threadName)] {
+          try {
+            {
+              Lock lk(mu_);
+              task->owner = std::this_thread::get_id();
+            }
+            tlsBinding.handle = task->handle;
+            tlsBinding.inPoolTask = true;
+            NameThread(name);
+            proc();
+          } catch (...) {
+          }
+        },
+        [this, task] { PoolTaskEnded(task); });
+  } catch (...) {
+  }
+  if (started) return task->handle;
+  lk.lock();
+  Close(task);
+  --runningPoolTasks_;
+  changed_.notify_all();
+  return -1;
+}
+
+void TaskRegistry::PoolTaskEnded(const std::shared_ptr<TaskRecord>& task) {
+  Lock lk(mu_);
+  // What the thread is now: the task itself, or, when the task outlived a TerminateAll of its own and was adopted
+  // afresh, that newer record, which ends with the task.
+  if (auto current = CallerTaskIfAny()) Close(current);
+  tlsBinding = {};
+  Close(task);
+  --runningPoolTasks_;
+  changed_.notify_all();
+}
+
+void TaskRegistry::DescribeCaller(TxSignalRec& rec) {
+  Lock lk(mu_);
+  auto task = CallerTaskIfAny();
+  rec.Word1 = task ? task->handle : 0;
+  rec.Code = 0;
+  rec.Data = 0;
+  rec.TaskData = task ? task->startData : 0;
+}
+
+bool TaskRegistry::Queue(int32_t target, TxSynchroProc proc, intptr_t data) {
+  if (!proc) return false;
+  Lock lk(mu_);
+  if (terminating_) return false;
+  auto task = Find(target);
+  if (!task) return false;
+  task->synchros.push_back({proc, data, nullptr});
+  return true;
+}
+
+bool TaskRegistry::Synchronize(int32_t target, TxSynchroProc proc, intptr_t data) {
+  if (!proc) return false;
+  Lock lk(mu_);
+  if (terminating_) return false;
+  auto task = Find(target);
+  if (!task) return false;
+  if (task == CallerTaskIfAny()) {
+    lk.unlock();
+    RunGuarded(proc, data);
+    return true;
+  }
+  auto outcome = std::make_shared<SynchroOutcome>();
+  task->synchros.push_back({proc, data, outcome});
+  changed_.wait(lk, [&] { return outcome->state != SynchroOutcome::State::pending; });
+  return outcome->state == SynchroOutcome::State::ran;
+}
+
+void TaskRegistry::ExecuteQueued() {
+  std::deque<QueuedSynchro> batch;
+  {
+    Lock lk(mu_);
+    auto task = CallerTaskIfAny();
+    if (!task) return;
+    batch.swap(task->synchros);
+  }
+  for (auto& item : batch) {
+    RunGuarded(item.proc, item.data);
+    if (item.outcome) {
+      Lock lk(mu_);
+      item.outcome->state = SynchroOutcome::State::ran;
+      changed_.notify_all();
+    }
+  }
+}
+
+bool TaskRegistry::WaitEnd(int32_t handle, int32_t timeoutMs) {
+  Lock lk(mu_);
+  auto task = Find(handle);
+  if (!task) return true;
+  if (task == CallerTaskIfAny()) return false;
+  auto ended = [&] { return task->closed; };
+  if (timeoutMs >= 0) return changed_.wait_for(lk, std::chrono::milliseconds(timeoutMs), ended);
+  changed_.wait(lk, ended);
+  return true;
+}
+
+void TaskRegistry::TerminateAll() {
+  InitFinalScope scope(*this);
+  Lock lk(mu_);
+  const bool inPoolTask = tlsBinding.inPoolTask;
+  if (terminating_) {
+    // The termination under way waits for a pool task to end, so a pool task must not wait for it in turn.
+    if (!inPoolTask) changed_.wait(lk, [&] { return !terminating_; });
+    return;
+  }
+  terminating_ = true;
+  struct EndTermination {
+    TaskRegistry& r;
+    Lock& lk;
+    ~EndTermination() {
+      if (!lk.owns_lock()) lk.lock();
+      r.terminating_ = false;
+      r.changed_.notify_all();
+    }
+  } endTermination{*this, lk};
+
+  for (auto& entry : tasks_) DropQueues(*entry.second);
+  const int ownTask = inPoolTask ? 1 : 0;
+  changed_.wait(lk, [&] { return runningPoolTasks_ <= ownTask; });
+
+  auto ending = std::move(tasks_);
+  tasks_.clear();
+  for (auto& entry : ending) {
+    entry.second->closed = true;
+    DropQueues(*entry.second);
+  }
+  lk.unlock();
+  pool_.StopAll();
+}
+
+}  // namespace travix

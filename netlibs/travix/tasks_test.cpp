@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "task_test_support.h"
+#include "travix32.h"
+
+namespace {
+
+using travix::test::Closure;
+using travix::test::StartClosure;
+using namespace std::chrono_literals;
+constexpr int32_t kLongWaitMs = 60000;
+
+TEST(Tasks, TaskBodyGetsItsDataWordThroughReGetSignal) {
+  static std::promise<TxSignalRec> seen;
+  seen = {};
+  auto body = [] {
+    TxSignalRec rec{-1, -1, -1, -1};
+    ReGetSignal(&rec);
+    seen.set_value(rec);
+  };
+  int anchor = 0;
+  const intptr_t data = reinterpret_cast<intptr_t>(&anchor);
+  const int32_t handle = NewTask(body, 32764, 1, reinterpret_cast<const unsigned char*>("\004name"), data, 0);
+  ASSERT_GT(handle, 0);
+  auto future = seen.get_future();
+  ASSERT_EQ(future.wait_for(60s), std::future_status::ready);
+  const TxSignalRec rec = future.get();
+  EXPECT_EQ(rec.TaskData, data);
+  EXPECT_EQ(rec.Code, 0);
+  EXPECT_EQ(rec.Word1, handle);
+  EXPECT_EQ(WaitForTask(handle, kLongWaitMs), 1);
+}
+
+TEST(Tasks, ReGetSignalOutsideAStartedTaskGivesNoData) {
+  GetTaskHandle();
+  TxSignalRec rec{-1, -1, -1, -1};
+  ReGetSignal(&rec);
+  EXPECT_EQ(rec.TaskData, 0);
+  EXPECT_EQ(rec.Code, 0);
+  ReGetSignal(nullptr);
+}
+
+TEST(Tasks, NewTaskReturnsWithoutWaitingAndTheTaskTakesSignals) {
+  const int32_t self = GetTaskHandle();
+  Closure body = [self] {
+    TxSignalRec rec{};
+    if (GetSignalWithTimeOut(&rec, kLongWaitMs)) SendSignal(self, static_cast<int32_t>(rec.Code) + 1, rec.Data, 0, 0);
+  };
+  const int32_t task = StartClosure(body);
+  ASSERT_GT(task, 0);
+  ASSERT_NE(SendSignal(task, 2121, 77, 0, 0), 0);  // the task is still waiting for exactly this
+  TxSignalRec reply{};
+  ASSERT_EQ(GetSignalWithTimeOut(&reply, kLongWaitMs), 1);
+  EXPECT_EQ(reply.Code, 2122);
+  EXPECT_EQ(reply.Data, 77);
+  EXPECT_EQ(reply.Word1, task);
+  EXPECT_EQ(WaitForTask(task, kLongWaitMs), 1);
+}
+
+TEST(Tasks, NullProcIsRefused) { EXPECT_EQ(NewTask(nullptr, 32764, 1, nullptr, 0, 0), -1); }
+
+TEST(Tasks, SequentialTasksReuseOnePoolThread) {
+  std::set<std::thread::id> threads;
+  Closure body = [&] { threads.insert(std::this_thread::get_id()); };
+  for (int i = 0; i < 200; ++i) {
+    const int32_t task = StartClosure(body);
+    ASSERT_GT(task, 0);
+    ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
+  }
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
+TEST(Tasks, PoolGrowsWhileEveryThreadIsBusy) {
+  constexpr int kTasks = 4;
+  std::mutex mu;
+  std::condition_variable cv;
+  int arrived = 0;
+  bool allArrived = false;
+  std::set<std::thread::id> threads;
+  // Each task holds its thread until all have started, so they must run side by side.
+  Closure body = [&] {
+    std::unique_lock lk(mu);
+    threads.insert(std::this_thread::get_id());
+    if (++arrived == kTasks) cv.notify_all();
+    allArrived = cv.wait_for(lk, 60s, [&] { return arrived == kTasks; });
+  };
+  int32_t tasks[kTasks];
+  for (auto& task : tasks) {
+    task = StartClosure(body);
+    ASSERT_GT(task, 0);
+  }
+  for (auto task : tasks) ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
+  EXPECT_TRUE(allArrived);
+  EXPECT_EQ(threads.size(), static_cast<std::size_t>(kTasks));
+}
+
+TEST(Tasks, ExceptionEscapingATaskIsSwallowedAndThePoolCarriesOn) {
+  Closure throwing = [] { throw std::runtime_error("task failed"); };
+  const int32_t failed = StartClosure(throwing);
+  ASSERT_GT(failed, 0);
+  ASSERT_EQ(WaitForTask(failed, kLongWaitMs), 1);
+  std::atomic<bool> ran{false};
+  Closure next = [&] { ran = true; };
+  const int32_t task = StartClosure(next);
+  ASSERT_GT(task, 0);
+  ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
+  EXPECT_TRUE(ran);
+}
+
+TEST(Tasks, WaitForTaskTimesOutOnARunningTaskAndRefusesOnesOwn) {
+  const int32_t self = GetTaskHandle();
+  EXPECT_EQ(WaitForTask(self, 0), 0);
+  Closure body = [] {
+    TxSignalRec rec{};
+    GetSignalWithTimeOut(&rec, kLongWaitMs);
+  };
+  const int32_t task = StartClosure(body);
+  ASSERT_GT(task, 0);
+  EXPECT_EQ(WaitForTask(task, 10), 0);
+  ASSERT_NE(SendSignal(task, 2, 0, 0, 0), 0);
+  EXPECT_EQ(WaitForTask(task, kLongWaitMs), 1);
+}
+
+}  // namespace
