@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "errors/errorfacade.h"
+#include "platform/classes/object.h"
 
 namespace errors {
 namespace {
@@ -37,7 +38,7 @@ ProcessErrorException::ProcessErrorException(const ProcessErrorException& other)
 
 ProcessErrorException::~ProcessErrorException() {
   if (DataHandle != 0) std::free(reinterpret_cast<void*>(DataHandle));
-  // TODO(attachment): destroyed here once the class layer is linked in.
+  delete Attachment;
 }
 
 int32_t ProcessErrorException::QueryInterface(const rtl::TGUID* iid, void** object) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 #include "errors/exceptions.h"
@@ -93,7 +92,7 @@ TEST(TypedValues, CloneSharesTextsAndCopiesBlocks) {
 }
 
 TEST(TypedValues, UncopyableTagsStopTheCopy) {
-  for (uint8_t tag : {vkPointer, vkClass, vkWideChar, vkWideCharPtr, vkVariant, vkInterface, vkWideString}) {
+  for (uint8_t tag : std::initializer_list<uint8_t>{vkPointer, vkClass, vkWideChar, vkWideCharPtr, vkVariant, vkInterface, vkWideString}) {
     TVarRec src = Tagged(tag, 1), dst = Tagged(vkInteger, 77);
     EXPECT_EQ(Message([&] { CloneValue(src, dst); }), "not implemented.");
     EXPECT_EQ(dst.VWord, 77);  // the target is left as it was
@@ -130,8 +129,7 @@ TEST(TypedValues, ValueAsText) {
   v.VVariant = &var;
   EXPECT_EQ(ValueAsText(v), "42");
   EXPECT_EQ(ValueAsText(Tagged(vkString, 0)), "");
-  for (uint8_t tag :
-       std::initializer_list<uint8_t>{vkInteger, vkBoolean, vkChar, vkExtended, vkObject, vkCurrency, vkInt64, 200})
+  for (uint8_t tag : std::initializer_list<uint8_t>{vkInteger, vkBoolean, vkChar, vkExtended, vkObject, vkCurrency, vkInt64, 200})
     EXPECT_EQ(Message([&] { ValueAsText(Tagged(tag, 0)); }), "illegal type for string");
 }
 

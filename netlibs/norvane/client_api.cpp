@@ -65,7 +65,7 @@ NORVANE_API int32_t RPCExecWArgsVarRec(void* module, const unsigned char* shortS
                                        const NvVarRec* args, int32_t high, NvVarRec** results, int32_t timeoutMs,
                                        int32_t /*option: reserved*/) {
   return norvane::GuardedCall([&](std::string& error) {
-    CallSpec call;
+    RemoteCall call;
     call.module = module;
     call.server = ShortText(shortServer);
     call.procedure = ShortText(shortProc);

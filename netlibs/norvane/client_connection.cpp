@@ -13,6 +13,21 @@ std::string IoFailure(IoStatus status, int err, const std::string& what, uint32_
 
 }  // namespace
 
+bool TurnLock::AcquireBy(Deadline deadline) {
+  std::unique_lock lock(mutex_);
+  if (!free_.wait_until(lock, deadline, [this] { return !busy_; })) return false;
+  busy_ = true;
+  return true;
+}
+
+void TurnLock::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    busy_ = false;
+  }
+  free_.notify_one();
+}
+
 ClientConnection::ClientConnection(std::string serverName, Endpoint endpoint)
     : serverName_(std::move(serverName)), endpoint_(std::move(endpoint)) {}
 
@@ -46,8 +61,8 @@ bool ClientConnection::Exchange(const std::vector<uint8_t>& frame, uint32_t call
     return Fail("malformed reply from server " + quoted + ": " + why, error);
   if (h.callId != callId) return Fail("malformed reply from server " + quoted + ": wrong call id", error);
 
-  std::vector<uint8_t> body(h.bodyLength);
-  s = RecvExact(fd_.Get(), body.data(), body.size(), deadline, -1, err);
+  std::vector<uint8_t> body;
+  s = RecvBody(fd_.Get(), h.bodyLength, body, deadline, -1, err);
   if (s != IoStatus::Ok)
     return Fail(IoFailure(s, err, "while receiving the reply of server " + quoted, timeoutMs), error);
   if (!DecodeReplyBody(body.data(), body.size(), reply, why))

@@ -2,6 +2,7 @@
 // server take turns; any failure closes the socket and the next call connects again.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -13,6 +14,30 @@
 
 namespace norvane {
 
+// A lock that can be waited for until a deadline.
+class TurnLock {
+ public:
+  bool AcquireBy(Deadline deadline);
+  void Release();
+
+  // Releases an acquired lock when it goes out of scope.
+  class Held {
+   public:
+    explicit Held(TurnLock& lock) : lock_(lock) {}
+    ~Held() { lock_.Release(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    TurnLock& lock_;
+  };
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable free_;
+  bool busy_ = false;
+};
+
 class ClientConnection {
  public:
   ClientConnection(std::string serverName, Endpoint endpoint);
@@ -21,14 +46,14 @@ class ClientConnection {
   bool Exchange(const std::vector<uint8_t>& frame, uint32_t callId, uint32_t maxBody, Deadline deadline,
                 uint32_t timeoutMs, Reply& reply, std::string& error);
 
-  std::timed_mutex& Lock() { return lock_; }
+  TurnLock& Lock() { return lock_; }
 
  private:
   bool Fail(std::string text, std::string& error);
 
   const std::string serverName_;
   const Endpoint endpoint_;
-  std::timed_mutex lock_;
+  TurnLock lock_;
   Fd fd_;
 };
 

@@ -48,7 +48,7 @@ bool ClientKernel::Resolve(const std::string& server, Target& out, std::string& 
   return true;
 }
 
-bool ClientKernel::Call(const CallSpec& call, std::string& error) {
+bool ClientKernel::Call(const RemoteCall& call, std::string& error) {
   const Deadline start = Clock::now();
   Target target;
   if (!Resolve(call.server, target, error)) return false;
@@ -81,12 +81,13 @@ bool ClientKernel::Call(const CallSpec& call, std::string& error) {
 
   Reply reply;
   {
-    std::unique_lock lock(target.connection->Lock(), std::defer_lock);
-    if (!lock.try_lock_until(deadline)) {
+    TurnLock& turn = target.connection->Lock();
+    if (!turn.AcquireBy(deadline)) {
       error = "time-out after " + std::to_string(timeoutMs) + " ms waiting for the connection to server \"" +
               call.server + "\" (another call is using it)";
       return false;
     }
+    const TurnLock::Held held(turn);
     if (!target.connection->Exchange(frame, callId, target.maxFrameBytes, deadline, timeoutMs, reply, error))
       return false;
   }

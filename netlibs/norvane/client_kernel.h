@@ -15,7 +15,7 @@
 
 namespace norvane {
 
-struct CallSpec {
+struct RemoteCall {
   void* module = nullptr;
   std::string server;
   std::string procedure;
@@ -32,7 +32,7 @@ class ClientKernel {
   // Takes over the settings; drops the connections of an earlier initialisation.
   void Init(std::string station, KernelSettings settings);
   void Finalize();
-  bool Call(const CallSpec& call, std::string& error);
+  bool Call(const RemoteCall& call, std::string& error);
 
  private:
   struct Target {

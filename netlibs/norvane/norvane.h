@@ -20,11 +20,7 @@
 
 #include <stdint.h>
 
-#if defined(_WIN32)
-#define NORVANE_API __declspec(dllexport)
-#else
 #define NORVANE_API __attribute__((visibility("default")))
-#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -151,6 +151,18 @@ TEST_F(RoundTrip, EverySupportedTagTravelsThereAndBack) {
   EXPECT_EQ(nullptr, v[13].VPointer);
 }
 
+TEST_F(RoundTrip, LargeValuesTravelWhole) {
+  Args a;
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+  CallResult r = Call("RELAYHUB", "Echo", {a.String(big), a.Object({big.substr(0, 1 << 20), big})});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(2, r.Count());
+  EXPECT_TRUE(TextOf(r.results[0].VString) == big);
+  EXPECT_TRUE(ObjectOf(r.results[1])->data == big);
+  EXPECT_TRUE(ObjectOf(r.results[1])->struc == big.substr(0, 1 << 20));
+}
+
 TEST_F(RoundTrip, ReplyBuilderMakesEveryTagAndRefusesBadValues) {
   CallResult r = Call("RELAYHUB", "Build");
   ASSERT_TRUE(r.ok) << r.error;

@@ -204,8 +204,7 @@ void RpcServer::Serve(Connection& connection) {
       SendError(fd, h.callId, "malformed request: " + error);
       return;
     }
-    body.resize(h.bodyLength);
-    if (RecvExact(fd, body.data(), body.size(), deadline, wake, err) != IoStatus::Ok) return;
+    if (RecvBody(fd, h.bodyLength, body, deadline, wake, err) != IoStatus::Ok) return;
     Request request;
     if (!DecodeRequestBody(body.data(), body.size(), request, error)) {
       SendError(fd, h.callId, "malformed request: " + error);

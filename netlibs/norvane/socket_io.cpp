@@ -131,6 +131,19 @@ IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeF
   return IoStatus::Ok;
 }
 
+IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadline, int wakeFd, int& err) {
+  constexpr size_t kStep = 64 * 1024;
+  out.clear();
+  while (out.size() < size) {
+    const size_t have = out.size();
+    const size_t chunk = std::min(size - have, std::max(kStep, have));  // doubles while the peer keeps sending
+    out.resize(have + chunk);
+    const IoStatus s = RecvExact(fd, out.data() + have, chunk, deadline, wakeFd, err);
+    if (s != IoStatus::Ok) return s;
+  }
+  return IoStatus::Ok;
+}
+
 bool LooksAlive(int fd) {
   pollfd p{fd, POLLIN, 0};
   int rc;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "netlibs/norvane/settings.h"
 
@@ -48,10 +49,15 @@ IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int w
 // Receives exactly `size` bytes; Closed when the peer ends the stream first.
 IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeFd, int& err);
 
+// Receives exactly `size` bytes into `out`, growing it only as bytes arrive, so that a declared length alone never
+// costs memory.
+IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadline, int wakeFd, int& err);
+
 // True when a kept connection has nothing pending and no hang-up: the peer cannot have closed it yet.
 bool LooksAlive(int fd);
 
 // Connects to the endpoint by the deadline, trying each resolved address. A refused connection fails at once.
+// Numeric hosts resolve at once; looking up a host name is the system resolver's matter and not bounded here.
 IoStatus ConnectTo(const Endpoint& endpoint, Deadline deadline, Fd& out, std::string& error);
 
 // Binds and listens (SO_REUSEADDR, backlog 128); reports the bound port.

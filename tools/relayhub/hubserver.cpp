@@ -1,0 +1,106 @@
+#include "tools/relayhub/hubserver.h"
+
+#include <vector>
+
+#include "tools/relayhub/reportkinds.h"
+#include "tools/relayhub/versioncheck.h"
+
+namespace relayhub {
+namespace {
+
+std::vector<CallValue> ToCallValues(const NvArg* args, int32_t count) {
+  std::vector<CallValue> values;
+  values.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const NvArg& a = args[i];
+    switch (a.tag) {
+      case NV_VK_INTEGER:
+      case NV_VK_INT64: values.push_back(CallValue::OfInteger(a.number, a.tag)); break;
+      case NV_VK_SHORT_STRING:
+      case NV_VK_CHAR_PTR:
+      case NV_VK_STRING:
+        values.push_back(CallValue::OfText(
+            a.text ? std::string(a.text, a.textLength > 0 ? static_cast<size_t>(a.textLength) : 0) : std::string(),
+            a.tag));
+        break;
+      default: values.push_back(CallValue::OfOther(a.tag));
+    }
+  }
+  return values;
+}
+
+std::string CountText(size_t count) { return std::to_string(count) + (count == 1 ? " argument" : " arguments"); }
+
+// What a report request asked for, for the log: the kind's name when it has one.
+std::string DescribeReportRequest(const std::vector<CallValue>& values) {
+  std::string text = "RPCGetMonReport";
+  if (!values.empty() && values[0].type == CallValue::Type::Integer) {
+    const char* name = ReportKindName(values[0].integer);
+    text += name ? std::string(" ") + name : " kind " + std::to_string(values[0].integer);
+  }
+  return text + ", " + CountText(values.size());
+}
+
+void Fail(NvReply* reply, RequestLog& log, const char* station, const std::string& request, const std::string& why) {
+  NvReplyFail(reply, why.c_str());
+  log.Write(station ? station : "", request, "failed: " + why);
+}
+
+}  // namespace
+
+HubServer::HubServer(ReportService& reports, RequestLog& log)
+    : reports_(reports), log_(log), server_(NvServerCreate()) {
+  if (!server_) throw HubServerError(std::string("cannot create the RPC server: ") + NvGetLastError());
+  if (!NvServerRegister(server_, "RefCanLoadCollections", CanLoadCollections, this) ||
+      !NvServerRegister(server_, "RPCGetMonReport", GetMonReport, this)) {
+    std::string why = NvGetLastError();
+    NvServerDestroy(server_);
+    throw HubServerError("cannot register the procedures: " + why);
+  }
+}
+
+HubServer::~HubServer() { NvServerDestroy(server_); }
+
+void HubServer::Start(const std::string& host, uint16_t port) {
+  if (!NvServerListen(server_, host.c_str(), port))
+    throw HubServerError("cannot listen on " + host + ":" + std::to_string(port) + ": " + NvGetLastError());
+  if (!NvServerStart(server_)) throw HubServerError(std::string("cannot start serving: ") + NvGetLastError());
+}
+
+uint16_t HubServer::Port() const { return NvServerPort(server_); }
+
+void HubServer::Stop() { NvServerStop(server_); }
+
+void HubServer::CanLoadCollections(void* user, const char* station, const NvArg* args, int32_t count,
+                                   NvReply* reply) {
+  auto* self = static_cast<HubServer*>(user);
+  std::vector<CallValue> values = ToCallValues(args, count);
+  std::string request = "RefCanLoadCollections, " + CountText(values.size());
+  try {
+    CheckCanLoadCollections(values);
+    self->log_.Write(station ? station : "", request, "accepted");
+  } catch (const std::exception& e) {
+    Fail(reply, self->log_, station, request, e.what());
+  }
+}
+
+void HubServer::GetMonReport(void* user, const char* station, const NvArg* args, int32_t count, NvReply* reply) {
+  auto* self = static_cast<HubServer*>(user);
+  std::vector<CallValue> values = ToCallValues(args, count);
+  std::string request = DescribeReportRequest(values);
+  try {
+    ReportResult result = self->reports_.Run(values);
+    if (!NvReplyAddString(reply, result.text.data(), static_cast<int32_t>(result.text.size())) ||
+        (result.code && !NvReplyAddInteger(reply, *result.code))) {
+      Fail(reply, self->log_, station, request, std::string("cannot build the reply: ") + NvGetLastError());
+      return;
+    }
+    std::string outcome = "ok, " + std::to_string(result.text.size()) + " bytes";
+    if (result.code) outcome += ", code " + std::to_string(*result.code);
+    self->log_.Write(station ? station : "", request, outcome);
+  } catch (const std::exception& e) {
+    Fail(reply, self->log_, station, request, e.what());
+  }
+}
+
+}  // namespace relayhub

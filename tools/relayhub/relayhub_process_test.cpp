@@ -1,0 +1,283 @@
+// The real relayhub binary on a free loopback port, called through the kernel's client half.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "netlibs/norvane/norvane.h"
+#include "tools/relayhub/networktext.h"
+#include "tools/relayhub/reporttext.h"
+#include "tools/relayhub/testdir.h"
+
+extern char** environ;
+
+namespace relayhub {
+namespace {
+
+// ---- The test's client module: sizing procedures of the boundary layouts, on malloc ----------------------------
+
+intptr_t* HeaderWords(const void* p) { return const_cast<intptr_t*>(static_cast<const intptr_t*>(p)) - 2; }
+intptr_t LengthOf(const void* p) { return p ? HeaderWords(p)[1] : 0; }
+
+void FreeText(char* text) {
+  if (text && HeaderWords(text)[0] > 0 && --HeaderWords(text)[0] == 0) std::free(HeaderWords(text));
+}
+
+int32_t SetStringLength(char** text, int32_t length) {
+  if (length < 0) return 1;
+  char* fresh = nullptr;
+  if (length > 0) {
+    auto* block = static_cast<intptr_t*>(std::malloc(2 * sizeof(intptr_t) + static_cast<size_t>(length) + 1));
+    if (!block) return 1;
+    block[0] = 1;
+    block[1] = length;
+    fresh = reinterpret_cast<char*>(block + 2);
+    std::memset(fresh, 0, static_cast<size_t>(length) + 1);
+    if (*text) std::memcpy(fresh, *text, std::min<size_t>(static_cast<size_t>(LengthOf(*text)), length));
+  }
+  FreeText(*text);
+  *text = fresh;
+  return 0;
+}
+
+int32_t SetArrayLength(NvVarRec** array, int32_t length) {
+  if (length < 0) return 1;
+  NvVarRec* fresh = nullptr;
+  if (length > 0) {
+    size_t bytes = 2 * sizeof(intptr_t) + sizeof(NvVarRec) * static_cast<size_t>(length);
+    auto* block = static_cast<intptr_t*>(std::calloc(1, bytes));
+    if (!block) return 1;
+    block[0] = 1;
+    block[1] = length;
+    fresh = reinterpret_cast<NvVarRec*>(block + 2);
+    if (*array) std::memcpy(fresh, *array, sizeof(NvVarRec) * std::min<size_t>(LengthOf(*array), length));
+  }
+  if (*array) std::free(HeaderWords(*array));
+  *array = fresh;
+  return 0;
+}
+
+int32_t Realloc(void** block, int32_t size) {
+  if (size < 0) return 1;
+  if (size == 0) {
+    std::free(*block);
+    *block = nullptr;
+    return 0;
+  }
+  void* fresh = std::realloc(*block, static_cast<size_t>(size));
+  if (!fresh) return 1;
+  *block = fresh;
+  return 0;
+}
+
+void ReleaseResults(NvVarRec*& values) {
+  for (intptr_t i = 0; i < LengthOf(values); ++i) {
+    NvVarRec& v = values[i];
+    if (v.VType == NV_VK_STRING) FreeText(v.VString);
+    else if (v.VType == NV_VK_SHORT_STRING || v.VType == NV_VK_CHAR_PTR || v.VType == NV_VK_EXTENDED ||
+             v.VType == NV_VK_CURRENCY || v.VType == NV_VK_INT64)
+      std::free(v.VPointer);
+  }
+  SetArrayLength(&values, 0);
+}
+
+int gModule;  // its address identifies the test's module to the kernel
+
+std::vector<unsigned char> Short(const std::string& text) {
+  std::vector<unsigned char> bytes(1 + text.size());
+  bytes[0] = static_cast<unsigned char>(text.size());
+  std::memcpy(bytes.data() + 1, text.data(), text.size());
+  return bytes;
+}
+
+// Argument values that own their texts.
+class Args {
+ public:
+  ~Args() {
+    for (NvVarRec& v : values_)
+      if (v.VType == NV_VK_STRING) FreeText(v.VString);
+  }
+  Args& Integer(int32_t value) {
+    NvVarRec v{};
+    v.VWord = 0;
+    v.VInteger = value;
+    v.VType = NV_VK_INTEGER;
+    values_.push_back(v);
+    return *this;
+  }
+  Args& Text(const std::string& text) {
+    NvVarRec v{};
+    v.VString = nullptr;
+    SetStringLength(&v.VString, static_cast<int32_t>(text.size()));
+    if (!text.empty()) std::memcpy(v.VString, text.data(), text.size());
+    v.VType = NV_VK_STRING;
+    values_.push_back(v);
+    return *this;
+  }
+  const std::vector<NvVarRec>& values() const { return values_; }
+
+ private:
+  std::vector<NvVarRec> values_;
+};
+
+struct Answer {
+  bool ok = false;
+  std::string error;
+  std::vector<NvVarRec> values;  // copies of the result elements (texts already read out below)
+  std::vector<std::string> texts;
+};
+
+Answer Call(const std::string& proc, const Args& args) {
+  NvVarRec* results = nullptr;
+  Answer answer;
+  answer.ok = RPCExecWArgsVarRec(&gModule, Short("RELAYHUB").data(), Short(proc).data(), args.values().data(),
+                                 static_cast<int32_t>(args.values().size()) - 1, &results, 30000, 0) == 1;
+  answer.error = NvGetLastError();
+  for (intptr_t i = 0; i < LengthOf(results); ++i) {
+    answer.values.push_back(results[i]);
+    const NvVarRec& v = results[i];
+    answer.texts.push_back(v.VType == NV_VK_STRING && v.VString
+                               ? std::string(v.VString, static_cast<size_t>(LengthOf(v.VString)))
+                               : std::string());
+  }
+  ReleaseResults(results);
+  return answer;
+}
+
+// ---- The relayhub process -----------------------------------------------------------------------------------
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile) {
+  std::vector<char*> argv;
+  std::string program = RELAYHUB_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1000;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Waits (bounded) until the server has written its port, or has ended.
+uint16_t AwaitPort(pid_t pid, const std::string& portFile) {
+  for (int attempt = 0; attempt < 1500; ++attempt) {
+    std::string text = ReadFile(portFile);
+    if (!text.empty()) return static_cast<uint16_t>(std::stoi(text));
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST(RelayhubProcess, ServesTheKernelsClientAndStopsCleanlyOnSigterm) {
+  TestDir dir;
+  std::string log = dir.File("relayhub.log");
+  pid_t pid = Spawn({"--port", "0", "--port-file", dir.File("port"), "--db", dir.File("hub.db")}, log);
+  ASSERT_GT(pid, 0);
+  uint16_t port = AwaitPort(pid, dir.File("port"));
+  if (port == 0) kill(pid, SIGKILL);
+  ASSERT_NE(port, 0) << ReadFile(log);
+
+  ASSERT_EQ(1, SetReadWritePersistentProcs(&gModule, nullptr, nullptr, SetStringLength, SetArrayLength, Realloc));
+  std::string servers = "RELAYHUB=127.0.0.1:" + std::to_string(port);
+  setenv("NORVANE_SERVERS", servers.c_str(), 1);
+  ASSERT_EQ(1, RPCInit(Short("Orbix").data(), ""));
+
+  EXPECT_TRUE(Call("RefCanLoadCollections", Args().Text("7.1.18.10").Integer(5)).ok);
+  Answer refused = Call("RefCanLoadCollections", Args().Text("7.0").Integer(5));
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("client version 7.0 is not supported"), std::string::npos) << refused.error;
+
+  Answer dates = Call("RPCGetMonReport", Args().Integer(0));
+  ASSERT_TRUE(dates.ok) << dates.error;
+  ASSERT_EQ(dates.values.size(), 1u);
+  EXPECT_EQ(dates.values[0].VType, NV_VK_STRING);
+  EXPECT_EQ(ParseReportText(dates.texts[0]).rows.size(), 3u);
+
+  Answer positions = Call("RPCGetMonReport", Args().Integer(22).Integer(1));
+  ASSERT_TRUE(positions.ok) << positions.error;
+  ASSERT_EQ(positions.values.size(), 2u);
+  EXPECT_EQ(positions.values[1].VType, NV_VK_INTEGER);
+  EXPECT_EQ(positions.values[1].VInteger, 10);
+  EXPECT_EQ(ParseReportText(positions.texts[0]).rows.size(), 10u);
+
+  Answer picture = Call("RPCGetMonReport", Args().Integer(14).Text("x").Integer(7).Text("/tmp/"));
+  EXPECT_FALSE(picture.ok);
+  EXPECT_NE(picture.error.find("not served yet"), std::string::npos) << picture.error;
+
+  Answer message = Call("RPCGetMonReport", Args().Integer(18).Text(ToNetworkText("Бар")).Text("private words"));
+  ASSERT_TRUE(message.ok) << message.error;
+  EXPECT_EQ(ParseReportText(message.texts[0]).rows.at(0).at(1), ToNetworkText("Бар"));
+  RPCFinalize();
+
+  ASSERT_EQ(0, kill(pid, SIGTERM));
+  EXPECT_EQ(ExitCodeOf(pid), 0);
+
+  // One line per request, and no argument text in the log.
+  std::string lines = ReadFile(log);
+  EXPECT_EQ(CountOf(lines, "] RefCanLoadCollections,"), 2u) << lines;
+  EXPECT_EQ(CountOf(lines, "] RPCGetMonReport "), 4u) << lines;
+  EXPECT_EQ(CountOf(lines, "private words"), 0u) << lines;
+  EXPECT_NE(lines.find("stopping on SIGTERM"), std::string::npos) << lines;
+}
+
+TEST(RelayhubProcess, CommandLineOutcomes) {
+  TestDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* output;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "usage: relayhub"},
+      {{"--port", "70000"}, 2, "--port needs a number from 0 to 65535"},
+      {{"--verbose"}, 2, "unknown option --verbose"},
+      {{"--db"}, 2, "--db needs a value"},
+      {{"--port", "0", "--db", dir.File("missing/folder/hub.db")}, 1, "cannot open database"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string log = dir.File("case" + std::to_string(i) + ".log");
+    pid_t pid = Spawn(cases[i].args, log);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(ExitCodeOf(pid), cases[i].exitCode) << cases[i].output;
+    EXPECT_NE(ReadFile(log).find(cases[i].output), std::string::npos) << ReadFile(log);
+  }
+}
+
+}  // namespace
+}  // namespace relayhub
