@@ -249,7 +249,9 @@ std::string ReplyFrame(const std::string& request, const std::string& body) {
   return frame + body;
 }
 
-RelayHub::RelayHub(const std::string& dir, uint16_t port) {
+RelayHub::RelayHub(const std::string& dir, uint16_t port) { Launch(dir, port); }
+
+void RelayHub::Launch(const std::string& dir, uint16_t port) {
 #ifdef RELAYHUB_PATH
   const std::string portFile = dir + "/relayhub.port";
   std::remove(portFile.c_str());

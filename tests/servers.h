@@ -118,6 +118,7 @@ class RelayHub {
   int Stop();
 
  private:
+  void Launch(const std::string& dir, uint16_t port);
   pid_t pid_ = -1;
   uint16_t port_ = 0;
 };
