@@ -1,0 +1,290 @@
+// The GetReport round trip through the loaded library against the kernel's server half on loopback, next to a raw
+// TCP request and reply of the same sizes between two threads, measured in the same run; between them the bare
+// kernel call with the same values. Each reports its median and 99th percentile per round trip, the later two
+// also as ratios to the raw figures.
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "include/orbelin.h"
+#include "netlibs/norvane/norvane.h"
+
+namespace {
+
+constexpr const char* kStation = "Bar2";
+constexpr const char* kProc = "RPCGetMonReport";
+const std::string kReportText(200, 'r');  // a small report answer
+
+// Frame sizes as the kernel's wire format lays them out (16-byte header; values as tag byte and payload): the
+// report request carries the kind and one integer argument, the reply one text.
+constexpr size_t kHeader = 16;
+size_t RequestBytes() { return kHeader + 1 + std::strlen(kStation) + 1 + std::strlen(kProc) + 4 + 2 * (1 + 4); }
+size_t ReplyBytes() { return kHeader + 1 + 4 + 1 + 4 + kReportText.size(); }
+
+struct Percentiles {
+  double median = 0, p99 = 0;
+};
+Percentiles gRaw;
+
+Percentiles Measure(std::vector<double>& samples) {
+  std::sort(samples.begin(), samples.end());
+  if (samples.empty()) return {};
+  return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
+}
+
+void Report(benchmark::State& state, std::vector<double>& samples, Percentiles* keep) {
+  const Percentiles p = Measure(samples);
+  state.counters["median_us"] = p.median;
+  state.counters["p99_us"] = p.p99;
+  if (keep) *keep = p;
+  if (!keep && gRaw.median > 0) {
+    state.counters["median_ratio"] = p.median / gRaw.median;
+    state.counters["p99_ratio"] = p.p99 / gRaw.p99;
+  }
+}
+
+bool ReadExactly(int fd, char* buffer, size_t n) {
+  while (n > 0) {
+    const ssize_t got = recv(fd, buffer, n, 0);
+    if (got <= 0) return false;
+    buffer += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t sent = send(fd, data, n, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    data += sent;
+    n -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+void NoDelay(int fd) {
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+void BM_RawTcpRoundTrip(benchmark::State& state) {
+  const size_t requestBytes = RequestBytes(), replyBytes = ReplyBytes();
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::thread server([&] {
+    const int fd = accept(listener, nullptr, nullptr);
+    NoDelay(fd);
+    std::string request(requestBytes, 0), reply(replyBytes, 'p');
+    while (ReadExactly(fd, request.data(), requestBytes) && WriteAll(fd, reply.data(), replyBytes)) {
+    }
+    close(fd);
+  });
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  NoDelay(fd);
+  std::string request(requestBytes, 'q'), reply(replyBytes, 0);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!WriteAll(fd, request.data(), requestBytes) || !ReadExactly(fd, reply.data(), replyBytes)) {
+      state.SkipWithError("raw round trip failed");
+      break;
+    }
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  close(fd);
+  server.join();
+  close(listener);
+  Report(state, samples, &gRaw);
+}
+BENCHMARK(BM_RawTcpRoundTrip)->Iterations(20000)->UseRealTime();
+
+void Answer(void*, const char*, const NvArg*, int32_t, NvReply* reply) {
+  NvReplyAddString(reply, kReportText.data(), static_cast<int32_t>(kReportText.size()));
+}
+void Accept(void*, const char*, const NvArg*, int32_t, NvReply*) {}
+
+// Sizing procedures of the boundary layouts, for the bare kernel call.
+int32_t SetStringLength(char** text, int32_t length) {
+  if (length < 0) return 1;
+  intptr_t* block = *text ? reinterpret_cast<intptr_t*>(*text) - 2 : nullptr;
+  if (length == 0) {
+    std::free(block);
+    *text = nullptr;
+    return 0;
+  }
+  block = static_cast<intptr_t*>(std::realloc(block, 2 * sizeof(intptr_t) + static_cast<size_t>(length) + 1));
+  if (!block) return 1;
+  block[0] = 1;
+  block[1] = length;
+  *text = reinterpret_cast<char*>(block + 2);
+  (*text)[length] = 0;
+  return 0;
+}
+int32_t SetArrayLength(NvVarRec** array, int32_t length) {
+  if (length < 0) return 1;
+  intptr_t* block = *array ? reinterpret_cast<intptr_t*>(*array) - 2 : nullptr;
+  if (length == 0) {
+    std::free(block);
+    *array = nullptr;
+    return 0;
+  }
+  const intptr_t old = block ? block[1] : 0;
+  block = static_cast<intptr_t*>(std::realloc(block, 2 * sizeof(intptr_t) + sizeof(NvVarRec) * length));
+  if (!block) return 1;
+  block[0] = 1;
+  block[1] = length;
+  *array = reinterpret_cast<NvVarRec*>(block + 2);
+  if (length > old) std::memset(*array + old, 0, sizeof(NvVarRec) * (length - old));
+  return 0;
+}
+int32_t Realloc(void** block, int32_t size) {
+  if (size < 0) return 1;
+  if (size == 0) {
+    std::free(*block);
+    *block = nullptr;
+    return 0;
+  }
+  void* p = std::realloc(*block, static_cast<size_t>(size));
+  if (!p) return 1;
+  *block = p;
+  return 0;
+}
+
+NvServer* StartServer() {
+  NvServer* server = NvServerCreate();
+  NvServerRegister(server, "RefCanLoadCollections", Accept, nullptr);
+  NvServerRegister(server, kProc, Answer, nullptr);
+  if (!NvServerListen(server, "127.0.0.1", 0) || !NvServerStart(server)) {
+    NvServerDestroy(server);
+    return nullptr;
+  }
+  return server;
+}
+
+// The kernel call alone, on the calling thread: what the report task does inside GetReport.
+void BM_KernelCallRoundTrip(benchmark::State& state) {
+  NvServer* server = StartServer();
+  if (!server) return state.SkipWithError("no server");
+  static int module;
+  SetReadWritePersistentProcs(&module, nullptr, nullptr, SetStringLength, SetArrayLength, Realloc);
+  const std::string names = "BENCH=127.0.0.1:" + std::to_string(NvServerPort(server));
+  setenv("NORVANE_SERVERS", names.c_str(), 1);
+  const unsigned char station[] = {4, 'B', 'a', 'r', '2'};
+  const unsigned char serverName[] = {5, 'B', 'E', 'N', 'C', 'H'};
+  unsigned char proc[256];
+  proc[0] = static_cast<unsigned char>(std::strlen(kProc));
+  std::memcpy(proc + 1, kProc, proc[0]);
+  RPCInit(station, "");
+  NvVarRec args[2] = {};
+  args[0].VInteger = ORB_RK_ORDERS;
+  args[1].VInteger = 1;
+  std::vector<double> samples;
+  for (auto _ : state) {
+    NvVarRec* results = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t ran = RPCExecWArgsVarRec(&module, serverName, proc, args, 1, &results, 300000, 0);
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (results) {
+      char* text = results[0].VString;
+      SetStringLength(&text, 0);
+      SetArrayLength(&results, 0);
+    }
+    if (!ran) {
+      state.SkipWithError(NvGetLastError());
+      break;
+    }
+  }
+  RPCFinalize();
+  unsetenv("NORVANE_SERVERS");
+  NvServerDestroy(server);
+  Report(state, samples, nullptr);
+}
+BENCHMARK(BM_KernelCallRoundTrip)->Iterations(20000)->UseRealTime();
+
+template <typename Fn>
+Fn Symbol(void* library, const char* name) {
+  return reinterpret_cast<Fn>(dlsym(library, name));
+}
+
+void BM_GetReportRoundTrip(benchmark::State& state) {
+  NvServer* server = StartServer();
+  if (!server) return state.SkipWithError("no server");
+  char dir[] = "/tmp/orbelin_bench_XXXXXX";
+  if (!mkdtemp(dir)) {
+    state.SkipWithError("no temporary folder");
+    NvServerDestroy(server);
+    return;
+  }
+  const std::string config = std::string(dir) + "/bench.ini";
+  if (FILE* f = std::fopen(config.c_str(), "w")) {
+    std::fprintf(f, "[Config]\nStation=%s\n[Norvane]\nRELAYHUB=127.0.0.1:%u\n", kStation, NvServerPort(server));
+    std::fclose(f);
+  }
+
+  void* library = dlopen(ORBELIN_PATH, RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    state.SkipWithError(dlerror());
+    NvServerDestroy(server);
+    return;
+  }
+  auto getReport = Symbol<decltype(&GetReport)>(library, "GetReport");
+  auto closeMonitor = Symbol<decltype(&CloseMonitor)>(library, "CloseMonitor");
+  auto newText = Symbol<decltype(&OrbNewText)>(library, "OrbNewText");
+  auto releaseText = Symbol<decltype(&OrbReleaseText)>(library, "OrbReleaseText");
+  auto newArgs = Symbol<decltype(&OrbNewArgs)>(library, "OrbNewArgs");
+  auto setInteger = Symbol<decltype(&OrbSetInteger)>(library, "OrbSetInteger");
+  auto releaseArgs = Symbol<decltype(&OrbReleaseArgs)>(library, "OrbReleaseArgs");
+
+  char* configText = newText(config.data(), config.size());
+  OrbVarRec* args = newArgs(1);
+  setInteger(args, 0, 1);
+  char* text = nullptr;
+  int32_t code = -1;
+  getReport(configText, ORB_RK_ORDERS, args, &text, &code);  // connects; not measured
+  if (code != 0) state.SkipWithError("the first report failed");
+
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    getReport(configText, ORB_RK_ORDERS, args, &text, &code);
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (code != 0) {
+      state.SkipWithError("a report failed");
+      break;
+    }
+  }
+  releaseText(text);
+  releaseText(configText);
+  releaseArgs(args);
+  closeMonitor();
+  dlclose(library);
+  NvServerDestroy(server);
+  std::string cleanup = "rm -rf '" + std::string(dir) + "'";
+  if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir);
+  Report(state, samples, nullptr);
+}
+BENCHMARK(BM_GetReportRoundTrip)->Iterations(20000)->UseRealTime();
+
+}  // namespace
