@@ -3,10 +3,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 
+#include "netlibs/qualmex/qualmex32.h"
+#include "netlibs/travix/travix32.h"
 #include "tests/fixture.h"
 
 namespace orbtest {
@@ -40,6 +43,58 @@ TEST_F(Faults, AFileThatNamesNoKnownServerAnswersOne) {
   Result r = host_->Report(config, ORB_RK_ORDERS);
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.reason.find("NOWHERE"), std::string::npos) << r.reason;
+}
+
+TEST_F(Faults, AConfigurationFileOfJunkGivesTheDefaultsAndNoServer) {
+  const std::string config = dir_.File("junk.ini");
+  std::string junk;
+  for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 7919 + (i >> 3)) & 0xff);
+  WriteFile(config, junk);
+  Result r = host_->Report(config, ORB_RK_ORDERS);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.reason.find("connect to RELAYHUB"), std::string::npos) << r.reason;
+  EXPECT_EQ(LogLines(dir_.File("junk.log")).size(), 2u);
+}
+
+TEST_F(Faults, AServerWithoutTheReportProcedureFailsTheCall) {
+  KernelServer checkOnly;
+  checkOnly.On("RefCanLoadCollections", [](const std::string&, const std::vector<NvArg>&, NvReply*) {});
+  checkOnly.Start();
+  const std::string config = dir_.File("check-only.ini");
+  WriteFile(config, ConfigText({{"Station", "Bar2"}}, {{"RELAYHUB", checkOnly.Port()}}));
+  Result r = host_->Report(config, ORB_RK_ORDERS);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.text, "");
+  EXPECT_NE(r.reason.find("unknown procedure"), std::string::npos) << r.reason;
+  host_->Close();
+  checkOnly.Stop();
+}
+
+TEST_F(Faults, AWorkerThatEndsThroughAnErrorLeavesRequestsAnsweringOne) {
+  EXPECT_EQ(host_->Report(config_, ORB_RK_ORDERS).text, "i2");
+  // Waits in no-switch mode are reported with code 140; marked to raise, the report ends the worker's loop.
+  ExceptError(140);
+  SetNoSwitchMode(1);
+  const std::string log = dir_.File("hall.log");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto ended = [&] {
+    for (const std::string& line : LogLines(log))
+      if (line.rfind("3806: Orbix:Main thread terminated", 0) == 0) return true;
+    return false;
+  };
+  while (!ended() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  SetNoSwitchMode(0);
+  ClearErrorSpecials(140);
+  ASSERT_TRUE(ended());
+  Result r = host_->Report(config_, ORB_RK_ORDERS);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.text, "i2");
+  EXPECT_NE(r.reason.find("the worker has ended"), std::string::npos) << r.reason;
+  ClearErrorSpecials(70);
+  host_->Close();  // the ended worker's thread is still there to be closed
+  IgnoreError(70);
+  EXPECT_EQ(LogLines(log).back(), "70: Done() finished");
 }
 
 TEST_F(Faults, AServerThatGoesAwayAfterTheCheckFailsTheReportCall) {
