@@ -31,7 +31,8 @@ void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, c
   const rpc::tVarRecDinamicArray hostArgs = rpc::tVarRecDinamicArray::Adopt(const_cast<rpc::TVarRec*>(args));
   rtl::textraw::Release(resultText);
 
-  const rtl::AnsiString path = rtl::AnsiString::Share(configFile);
+  // A copy up to the zero byte: hosts may pass a plain zero-ended string as well as a counted text.
+  const rtl::AnsiString path(configFile);
   errors::SetLogFile(LogFileName(path.View()).View());
 
   TMonParam* context = FindContext(path.View());

@@ -12,7 +12,8 @@ namespace monitor {
 // Logs "InitMonitor " and the library's file path (code 70). Nothing else.
 void InitMonitor();
 
-// One report request: points the log at the configuration path with ".log", finds or creates the path's context,
+// One report request: points the log at the configuration path with ".log" (the path is a counted text or any
+// zero-ended string; it is copied), finds or creates the path's context,
 // sends `kind` and copies of `args` (a typed-value array variable, null when empty; the host keeps it) and blocks
 // until the report is done. `resultText` is an out text variable: its old reference is released first, then it
 // receives a shared reference to the context's text. Raises only when a host value cannot be copied

@@ -84,6 +84,17 @@ bool Host::Unload() {
 }
 
 Result Host::Report(const std::string& configFile, uint8_t kind, const std::vector<Value>& args) {
+  char* config = newText_(configFile.data(), configFile.size());
+  Result r = Call(config, kind, args);
+  releaseText_(config);
+  return r;
+}
+
+Result Host::ReportWithPlainPath(const std::string& configFile, uint8_t kind) {
+  return Call(configFile.c_str(), kind, {});
+}
+
+Result Host::Call(const char* config, uint8_t kind, const std::vector<Value>& args) {
   OrbVarRec* array = newArgs_(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
     const Value& v = args[i];
@@ -105,7 +116,6 @@ Result Host::Report(const std::string& configFile, uint8_t kind, const std::vect
     }
     EXPECT_EQ(rc, 0);
   }
-  char* config = newText_(configFile.data(), configFile.size());
   char* text = nullptr;
   Result r;
   r.code = -12345;
@@ -114,7 +124,6 @@ Result Host::Report(const std::string& configFile, uint8_t kind, const std::vect
   r.reason = lastError_();
   r.raised = lastRaised_() != 0;
   releaseText_(text);
-  releaseText_(config);
   for (size_t i = 0; i < args.size(); ++i)
     if (args[i].kind == Value::Raw) array[i].Tag = ORB_VK_INTEGER;  // no payload to release
   releaseArgs_(array);

@@ -45,11 +45,14 @@ class Host {
 
   void Init();
   Result Report(const std::string& configFile, uint8_t kind, const std::vector<Value>& args = {});
+  // The same with the path handed over as a plain zero-ended string instead of a counted text.
+  Result ReportWithPlainPath(const std::string& configFile, uint8_t kind);
   void Close();
   // dlclose; true when the library is no longer in the process afterwards.
   bool Unload();
 
  private:
+  Result Call(const char* configFile, uint8_t kind, const std::vector<Value>& args);
   void* handle_ = nullptr;
   decltype(&InitMonitor) init_ = nullptr;
   decltype(&GetReport) getReport_ = nullptr;

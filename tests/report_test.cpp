@@ -132,6 +132,12 @@ TEST_F(Reports, PathsThatDifferInLetterCaseShareOneContext) {
                                       "43: Orbelin: RPCGetMonReport rkOrders: Alpha after"}));
 }
 
+TEST_F(Reports, APlainZeroEndedPathIsAcceptedAndCopied) {
+  EXPECT_EQ(host_->ReportWithPlainPath(config_, ORB_RK_OPEN_SUM).text, "i4");
+  EXPECT_EQ(host_->Report(config_, ORB_RK_OPEN_SUM).text, "i4");
+  EXPECT_EQ(server_.Calls("RefCanLoadCollections"), 1);
+}
+
 TEST_F(Reports, AFileWithoutConfigSectionUsesTheDefaultNames) {
   const std::string bare = dir_.File("bare.ini");
   WriteFile(bare, ConfigText({}, {{"RELAYHUB", server_.Port()}}));
