@@ -26,7 +26,7 @@ Value Short(std::string v) { return Make(Value::ShortText, 0, 0, std::move(v)); 
 Value Z(std::string v) { return Make(Value::CharPtr, 0, 0, std::move(v)); }
 Value M(int64_t units) { return Make(Value::Currency, units); }
 Value L(int64_t v) { return Make(Value::Int64, v); }
-Value RawTag(uint8_t tag) { return Make(Value::Raw, 0, 0, {}, tag); }
+Value RawTag(uint8_t tag, intptr_t word) { return Make(Value::Raw, word, 0, {}, tag); }
 
 namespace {
 template <typename Fn>
@@ -110,7 +110,7 @@ Result Host::Call(const char* config, uint8_t kind, const std::vector<Value>& ar
       case Value::Currency: rc = setCurrency_(array, i, v.number); break;
       case Value::Int64: rc = setInt64_(array, i, v.number); break;
       case Value::Raw:
-        array[i].Value.Word = 0;
+        array[i].Value.Word = static_cast<intptr_t>(v.number);
         array[i].Tag = v.rawTag;
         break;
     }
@@ -125,7 +125,7 @@ Result Host::Call(const char* config, uint8_t kind, const std::vector<Value>& ar
   r.raised = lastRaised_() != 0;
   releaseText_(text);
   for (size_t i = 0; i < args.size(); ++i)
-    if (args[i].kind == Value::Raw) array[i].Tag = ORB_VK_INTEGER;  // no payload to release
+    if (args[i].kind == Value::Raw) array[i] = OrbVarRec{};  // nothing of ours to release
   releaseArgs_(array);
   return r;
 }

@@ -16,7 +16,7 @@ struct Value {
   int64_t number = 0;
   double real = 0;
   std::string text;
-  uint8_t rawTag = 0;  // Raw: this tag with a zero payload word
+  uint8_t rawTag = 0;  // Raw: this tag with `number` as the payload word, never released
 };
 Value I(int32_t v);
 Value B(bool v);
@@ -27,7 +27,7 @@ Value Short(std::string v);
 Value Z(std::string v);
 Value M(int64_t units);
 Value L(int64_t v);
-Value RawTag(uint8_t tag);
+Value RawTag(uint8_t tag, intptr_t word = 0);
 
 struct Result {
   int32_t code = 0;
