@@ -29,8 +29,11 @@ TBitmap::TBitmap(const TBitmap& other) { *this = other; }
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
   if (this == &other) return *this;
-  Allocate(other.width_, other.height_, other.format_, false);
-  if (pixels_) std::memcpy(pixels_.get(), other.pixels_.get(), stride_ * static_cast<size_t>(height_));
+  width_ = other.width_;
+  height_ = other.height_;
+  format_ = other.format_;
+  stride_ = other.stride_;
+  pixels_ = other.pixels_;
   transparent_ = other.transparent_;
   transparentMode_ = other.transparentMode_;
   transparentColor_ = other.transparentColor_;
@@ -60,7 +63,7 @@ void TBitmap::Allocate(int32_t width, int32_t height, TPixelFormat format, bool 
   size_t stride = RowBytes(width, format);
   uint64_t bytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
   if (bytes > kMaxPictureBytes) throw rtl::EOutOfMemory();
-  std::unique_ptr<uint8_t[]> pixels;
+  std::shared_ptr<uint8_t[]> pixels;
   if (bytes > 0) {
     try {
       pixels.reset(new uint8_t[bytes]);
@@ -83,6 +86,23 @@ void TBitmap::Allocate(int32_t width, int32_t height, TPixelFormat format, bool 
   stride_ = stride;
 }
 
+void TBitmap::Unshare() {
+  const size_t bytes = stride_ * static_cast<size_t>(height_);
+  std::shared_ptr<uint8_t[]> own;
+  try {
+    own.reset(new uint8_t[bytes]);
+  } catch (const std::bad_alloc&) {
+    throw rtl::EOutOfMemory();
+  }
+  std::memcpy(own.get(), pixels_.get(), bytes);
+  pixels_ = std::move(own);
+}
+
+uint8_t* TBitmap::MutableBits() {
+  if (pixels_.use_count() > 1) Unshare();
+  return pixels_.get();
+}
+
 void TBitmap::SetSize(int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -96,6 +116,7 @@ void TBitmap::SetSize(int32_t width, int32_t height) {
   size_t bytes = std::min(stride_, old.stride_);
   size_t used = static_cast<size_t>(std::min(width_, old.width_)) * BytesPerPixel();
   bytes = std::min(bytes, used);
+  if (bytes == 0 || !pixels_ || !old.pixels_) return;
   for (int32_t y = 0; y < rows; ++y) std::memcpy(ScanLine(y), old.ScanLine(y), bytes);
 }
 

@@ -1,7 +1,8 @@
 // TBitmap: a picture in memory with the platform bitmap's behaviour: width, height, pixel format, transparency,
-// BMP loading and saving, and a canvas to draw on. Pixels are kept top row first, blue-green-red(-fourth byte) per
-// pixel, each row padded to a multiple of four bytes (the 24-bit row layout of a BMP file).
-// A bitmap and its canvas belong to one thread at a time.
+// BMP loading and saving, and a canvas to draw on. Pixels are kept as a BMP file keeps them: bottom row first,
+// blue-green-red(-fourth byte) per pixel, each row padded to a multiple of four bytes, so that 24-bit files load and
+// save as one block. Copies share the pixel block until one of them writes to it (copy on write).
+// A bitmap and its canvas belong to one thread at a time; copies may live on other threads.
 #pragma once
 
 #include <cstddef>
@@ -48,9 +49,15 @@ class TBitmap {
   void SetPixelFormat(TPixelFormat format);
   int BytesPerPixel() const { return format_ == TPixelFormat::pf32bit ? 4 : 3; }
   size_t Stride() const { return stride_; }
-  // Row y (0 = top); blue, green, red and, at 32 bits, a fourth byte per pixel. y must be inside.
-  uint8_t* ScanLine(int32_t y) { return pixels_.get() + static_cast<size_t>(y) * stride_; }
-  const uint8_t* ScanLine(int32_t y) const { return pixels_.get() + static_cast<size_t>(y) * stride_; }
+  // Row y (0 = top); blue, green, red and, at 32 bits, a fourth byte per pixel. y must be inside. The writable
+  // form first gives this bitmap its own pixel block if a copy shares it.
+  uint8_t* ScanLine(int32_t y) {
+    if (pixels_.use_count() > 1) Unshare();
+    return pixels_.get() + RowOffset(y);
+  }
+  const uint8_t* ScanLine(int32_t y) const { return pixels_.get() + RowOffset(y); }
+  // The whole pixel block, bottom row first, Height() rows of Stride() bytes; null for an empty bitmap.
+  const uint8_t* Bits() const { return pixels_.get(); }
 
   // The colour of a pixel; -1 (an invalid colour) outside the picture.
   TColor Pixel(int32_t x, int32_t y) const;
@@ -82,12 +89,15 @@ class TBitmap {
   friend class BmpReader;
   // Replaces the picture with one of the given size whose pixels the caller fills completely.
   void Allocate(int32_t width, int32_t height, TPixelFormat format, bool zeroFill);
+  uint8_t* MutableBits();
+  void Unshare();
+  size_t RowOffset(int32_t y) const { return static_cast<size_t>(height_ - 1 - y) * stride_; }
 
   int32_t width_ = 0;
   int32_t height_ = 0;
   TPixelFormat format_ = TPixelFormat::pf24bit;
   size_t stride_ = 0;
-  std::unique_ptr<uint8_t[]> pixels_;
+  std::shared_ptr<uint8_t[]> pixels_;
   bool transparent_ = false;
   TTransparentMode transparentMode_ = TTransparentMode::tmAuto;
   TColor transparentColor_ = clNone;

@@ -130,6 +130,7 @@ TEST(BmpWriter, WritesTwentyFourBitInfoHeaderFilesThatReadBackEqual) {
 TEST(BmpReader, StreamPositionEmptyStreamAndFailureLeaveSensibleState) {
   // A BMP followed by more data: the position ends right after the pixels.
   std::vector<uint8_t> bytes = ReadBytes(SuitePath("g/rgb24.bmp"));
+  ASSERT_FALSE(bytes.empty());
   rtl::TMemoryStream m;
   m.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   m.WriteBuffer("tail", 4);
@@ -160,6 +161,7 @@ TEST(BmpReader, HostileHeadersAreRefusedOrSurvived) {
   const std::vector<uint8_t> rgb = ReadBytes(SuitePath("g/rgb24.bmp"));
   const std::vector<uint8_t> rle = ReadBytes(SuitePath("g/pal8rle.bmp"));
   const std::vector<uint8_t> core = ReadBytes(SuitePath("g/pal8os2.bmp"));
+  ASSERT_TRUE(!rgb.empty() && !rle.empty() && !core.empty());
   struct Patch {
     const std::vector<uint8_t>* base;
     size_t at;

@@ -267,7 +267,12 @@ size_t BmpReader::Decode(const uint8_t* data, size_t size, TBitmap& target) {
     const uint64_t need = fileStride * static_cast<uint64_t>(l.height - 1) + lastRow;
     if (need > avail) Invalid();  // also rules out sizes the file cannot justify
     picture.Allocate(static_cast<int32_t>(l.width), static_cast<int32_t>(l.height), format, false);
-    DecodeRows(l, pixels, picture);
+    const bool sameLayout = !l.topDown && fileStride == picture.Stride() &&
+                            ((l.bitCount == 24) || (l.bitCount == 32 && l.compression == kRgb));
+    if (sameLayout && fileStride * l.height <= avail)
+      std::memcpy(picture.MutableBits(), pixels, fileStride * l.height);  // the file's rows are the bitmap's rows
+    else
+      DecodeRows(l, pixels, picture);
     end = l.pixelOffset + static_cast<size_t>(std::min<uint64_t>(fileStride * l.height, avail));
   }
   picture.transparent_ = target.transparent_;

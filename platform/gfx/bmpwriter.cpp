@@ -34,8 +34,11 @@ void WriteBmp(const TBitmap& bitmap, rtl::TStream& stream) {
   Put32(head + 34, static_cast<uint32_t>(imageSize));
   stream.WriteBuffer(head, sizeof head);
 
-  // Rows go out bottom-up, gathered into chunks so that a file stream sees few large writes.
-  const bool direct = bitmap.PixelFormat() == TPixelFormat::pf24bit;  // same row layout as the file
+  if (bitmap.PixelFormat() == TPixelFormat::pf24bit) {  // the bitmap's block is the file's pixel data
+    stream.WriteBuffer(bitmap.Bits(), static_cast<int64_t>(imageSize));
+    return;
+  }
+  // 32-bit rows are narrowed in chunks, so that a file stream still sees few large writes.
   const int32_t rowsPerChunk = static_cast<int32_t>(std::max<size_t>(1, kChunkBytes / stride));
   std::vector<uint8_t> chunk(static_cast<size_t>(std::min(rowsPerChunk, h)) * stride);
   for (int32_t y = h - 1; y >= 0;) {
@@ -43,12 +46,8 @@ void WriteBmp(const TBitmap& bitmap, rtl::TStream& stream) {
     uint8_t* d = chunk.data();
     for (int32_t i = 0; i < rows; ++i, --y, d += stride) {
       const uint8_t* s = bitmap.ScanLine(y);
-      if (direct) {
-        std::memcpy(d, s, stride);
-      } else {
-        for (int32_t x = 0; x < w; ++x) std::memcpy(d + x * 3, s + x * 4, 3);
-        std::memset(d + static_cast<size_t>(w) * 3, 0, stride - static_cast<size_t>(w) * 3);
-      }
+      for (int32_t x = 0; x < w; ++x) std::memcpy(d + x * 3, s + x * 4, 3);
+      std::memset(d + static_cast<size_t>(w) * 3, 0, stride - static_cast<size_t>(w) * 3);
     }
     stream.WriteBuffer(chunk.data(), static_cast<int64_t>(d - chunk.data()));
   }

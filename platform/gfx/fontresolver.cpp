@@ -34,9 +34,23 @@ Settings& State() {
   return settings;
 }
 
+// Fontconfig's configuration for the life of the process; released at exit so that fontconfig's caches go too.
+class FontconfigSession {
+ public:
+  FontconfigSession() : config_(FcInitLoadConfigAndFonts()) {}
+  ~FontconfigSession() {
+    if (config_) FcConfigDestroy(config_);
+    FcFini();
+  }
+  FcConfig* config() const { return config_; }
+
+ private:
+  FcConfig* config_;
+};
+
 FcConfig* Config() {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
-  return config;
+  static FontconfigSession session;
+  return session.config();
 }
 
 // The best file fontconfig has for the family; with `exact`, only a file of that very family.
