@@ -150,6 +150,19 @@ void BM_SaveJpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond);
 
+// The same with one compressor, to compare our path with the bare encode.
+void BM_SaveJpegOneThread(benchmark::State& state) {
+  TBitmap b = Decode();
+  for (auto _ : state) {
+    TJPEGImage jpeg;
+    jpeg.Assign(b);
+    jpeg.SetCompressionQuality(60);
+    jpeg.SetEncodeThreads(1);
+    jpeg.SaveToFile(rtl::AnsiString(Scratch("plan1.jpg")));
+  }
+}
+BENCHMARK(BM_SaveJpegOneThread)->Unit(benchmark::kMillisecond);
+
 double MedianSeconds(void (*step)(const TBitmap&), const TBitmap& b, int runs) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/bmpcodec.h"
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/savefile.h"
 #include "platform/rtl/exception.h"
 
 namespace gfx {
@@ -174,8 +175,7 @@ void TBitmap::LoadFromFile(const rtl::AnsiString& path) {
 void TBitmap::SaveToStream(rtl::TStream& stream) const { WriteBmp(*this, stream); }
 
 void TBitmap::SaveToFile(const rtl::AnsiString& path) const {
-  rtl::TFileStream file(path, rtl::TFileStream::fmCreate);
-  SaveToStream(file);
+  SaveReplacing(path, [this](rtl::TStream& file) { SaveToStream(file); });
 }
 
 TCanvas& TBitmap::Canvas() {

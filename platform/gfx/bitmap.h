@@ -78,7 +78,8 @@ class TBitmap {
   // successful load the position is right after the pixel data.
   void LoadFromStream(rtl::TStream& stream);
   void LoadFromFile(const rtl::AnsiString& path);
-  // Writes a 24-bit BMP file with the info header; an empty bitmap writes nothing.
+  // Writes a 24-bit BMP file with the info header; an empty bitmap writes nothing. Saving to a file replaces an
+  // existing file with a new one (savefile.h).
   void SaveToStream(rtl::TStream& stream) const;
   void SaveToFile(const rtl::AnsiString& path) const;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/gfx/savefile.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 
@@ -76,8 +77,7 @@ void SavePng(const TBitmap& bitmap, rtl::TStream& stream) {
 }
 
 void SavePngFile(const TBitmap& bitmap, const rtl::AnsiString& path) {
-  rtl::TFileStream file(path, rtl::TFileStream::fmCreate);
-  SavePng(bitmap, file);
+  SaveReplacing(path, [&bitmap](rtl::TStream& file) { SavePng(bitmap, file); });
 }
 
 }  // namespace gfx
