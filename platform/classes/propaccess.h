@@ -42,6 +42,10 @@ class PropAccess {
   virtual void SetFloat(TObject*, double) const { RaiseWrongKind(); }
   virtual Currency GetCurrency(const TObject* o) const { return Currency{std::llround(GetFloat(o) * 10000)}; }
   virtual void SetCurrency(TObject* o, Currency c) const { SetFloat(o, static_cast<double>(c.value) / 10000); }
+  virtual rtl::Float80 GetExtended(const TObject* o) const { return rtl::Float80::FromDouble(GetFloat(o)); }
+  virtual void SetExtended(TObject* o, const rtl::Float80& v) const { SetFloat(o, v.ToDouble()); }
+  virtual std::u16string GetWideText(const TObject* o) const { return TextToWide(GetText(o)); }
+  virtual void SetWideText(TObject* o, const std::u16string& v) const { SetText(o, WideToText(v)); }
   virtual AnsiString GetText(const TObject*) const { RaiseWrongKind(); }
   virtual void SetText(TObject*, const AnsiString&) const { RaiseWrongKind(); }
   virtual TObject* GetObject(const TObject*) const { RaiseWrongKind(); }
@@ -242,6 +246,34 @@ class MemberAccess final : public PropAccess {
       Set(o, c);
     } else {
       PropAccess::SetCurrency(o, c);
+    }
+  }
+  rtl::Float80 GetExtended(const TObject* o) const override {
+    if constexpr (std::is_same_v<V, rtl::Float80>) {
+      return Get(o);
+    } else {
+      return PropAccess::GetExtended(o);
+    }
+  }
+  void SetExtended(TObject* o, const rtl::Float80& v) const override {
+    if constexpr (std::is_same_v<V, rtl::Float80>) {
+      Set(o, v);
+    } else {
+      PropAccess::SetExtended(o, v);
+    }
+  }
+  std::u16string GetWideText(const TObject* o) const override {
+    if constexpr (std::is_same_v<V, std::u16string>) {
+      return Get(o);
+    } else {
+      return PropAccess::GetWideText(o);
+    }
+  }
+  void SetWideText(TObject* o, const std::u16string& v) const override {
+    if constexpr (std::is_same_v<V, std::u16string>) {
+      Set(o, v);
+    } else {
+      PropAccess::SetWideText(o, v);
     }
   }
   AnsiString GetText(const TObject* o) const override {

@@ -99,6 +99,22 @@ void PropInfo::SetCurrency(TObject* instance, Currency value) const {
   CheckInstance(instance);
   access_->SetCurrency(instance, value);
 }
+rtl::Float80 PropInfo::GetExtended(const TObject* instance) const {
+  CheckInstance(instance);
+  return access_->GetExtended(instance);
+}
+void PropInfo::SetExtended(TObject* instance, const rtl::Float80& value) const {
+  CheckInstance(instance);
+  access_->SetExtended(instance, value);
+}
+std::u16string PropInfo::GetWideText(const TObject* instance) const {
+  CheckInstance(instance);
+  return access_->GetWideText(instance);
+}
+void PropInfo::SetWideText(TObject* instance, const std::u16string& value) const {
+  CheckInstance(instance);
+  access_->SetWideText(instance, value);
+}
 AnsiString PropInfo::GetText(const TObject* instance) const {
   CheckInstance(instance);
   return access_->GetText(instance);

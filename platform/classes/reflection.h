@@ -68,8 +68,14 @@ class PropInfo {
   // Currency exactly (other float kinds converted).
   Currency GetCurrency(const TObject* instance) const;
   void SetCurrency(TObject* instance, Currency value) const;
+  // Extended exactly (other float kinds converted).
+  rtl::Float80 GetExtended(const TObject* instance) const;
+  void SetExtended(TObject* instance, const rtl::Float80& value) const;
   AnsiString GetText(const TObject* instance) const;
   void SetText(TObject* instance, const AnsiString& value) const;
+  // Wide texts without a detour through the system code page (8-bit texts converted).
+  std::u16string GetWideText(const TObject* instance) const;
+  void SetWideText(TObject* instance, const std::u16string& value) const;
   TObject* GetObject(const TObject* instance) const;
   // The object must belong to the property's class (or be null), else EPropertyError.
   void SetObject(TObject* instance, TObject* value) const;
