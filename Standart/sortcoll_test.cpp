@@ -6,8 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "Standart/autocreate.h"
 #include "platform/classes/assertion.h"
 #include "platform/classes/collection.h"
+#include "platform/classes/registry.h"
 
 namespace sorttest {
 
@@ -204,7 +206,7 @@ TEST(SortCollection, AssignCopiesSettingsKeysAndProperties) {
   EXPECT_EQ(second->name, "dish2");
   EXPECT_EQ(second->note->text, "n2");  // the held object is assigned, not shared
   EXPECT_NE(second->note, static_cast<TDish*>(source.GetItem(1))->note);
-  EXPECT_EQ(second->secret, 0);  // not stored: not copied
+  EXPECT_EQ(second->secret, 0);        // not stored: not copied
   EXPECT_TRUE(copy.Differs(&source));  // the collections' classes differ
 
   TDishes twin;
@@ -347,6 +349,28 @@ TEST(ObjectsDiffer, NullsAndPlatformCollections) {
   EXPECT_FALSE(CollectionsDiffer(&x, &y));
   classes::TCollection z(nullptr);
   EXPECT_TRUE(CollectionsDiffer(&x, &z));
+}
+
+class TStorage : public tAutoCreatePersistent {
+  ORB_CLASS(TStorage, tAutoCreatePersistent)
+ public:
+  int32_t made = 1;
+};
+
+// What the object stream does with a class name it reads: find the class, then make an object of it.
+TEST(Registry, ClassesAreMadeByName) {
+  classes::RegisterClasses({TDishes::StaticClass(), TDish::StaticClass(), TStorage::StaticClass()});
+  std::unique_ptr<TObject> collection(classes::FindClass("TDISHES")->Create());
+  EXPECT_EQ(classes::As<TDishes>(collection.get())->ItemClass(), TDish::StaticClass());
+  const TIdentItemClass* itemClass = classes::ClassAs<TIdentItem>(classes::FindClass("TDish"));
+  ASSERT_NE(itemClass, nullptr);
+  std::unique_ptr<TIdentItem> item(itemClass->CreateWithId(8, collection.get()));
+  EXPECT_EQ(item->GetId(), 8);
+  std::unique_ptr<TObject> storage(classes::GetClass("TStorage")->Create());
+  EXPECT_EQ(classes::As<TStorage>(storage.get())->made, 1);
+  EXPECT_EQ(classes::ClassAs<TIdentItem>(classes::FindClass("TStorage")), nullptr);
+  classes::UnRegisterClasses({TDishes::StaticClass(), TDish::StaticClass(), TStorage::StaticClass()});
+  EXPECT_THROW(classes::FindClass("TDish"), rtl::EClassNotFound);
 }
 
 }  // namespace sorttest
