@@ -9,32 +9,17 @@
 
 #include <cstdint>
 
+#include "platform/rtl/interface.h"
 #include "platform/rtl/stream.h"
 
 namespace standart {
 
-// An interface identifier in the COM layout (16 bytes).
-struct Guid {
-  uint32_t data1;
-  uint16_t data2;
-  uint16_t data3;
-  uint8_t data4[8];
-  friend bool operator==(const Guid&, const Guid&) = default;
-};
-static_assert(sizeof(Guid) == 16);
-
 // {0BB9C771-AC48-4546-B497-4A975A577A24}
-inline constexpr Guid IID_ITransportStream = {
+inline constexpr rtl::TGUID IID_ITransportStream = {
     0x0BB9C771, 0xAC48, 0x4546, {0xB4, 0x97, 0x4A, 0x97, 0x5A, 0x57, 0x7A, 0x24}};
-// The base interface {00000000-0000-0000-C000-000000000046}.
-inline constexpr Guid IID_IUnknown = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-class ITransportStream {
+class ITransportStream : public rtl::IInterface {
  public:
-  // 0 and the interface in *object when it is supported, else a negative code and null.
-  virtual int32_t QueryInterface(const Guid* iid, void** object) = 0;
-  virtual uint32_t AddRef() = 0;
-  virtual uint32_t Release() = 0;
   // Bytes read or written.
   virtual int32_t Read(void* buffer, int32_t count) = 0;
   virtual int32_t Write(const void* buffer, int32_t count) = 0;

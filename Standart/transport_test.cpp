@@ -14,8 +14,8 @@ namespace {
 // A transport over a byte buffer, as the kernel offers one; it can be told to answer short or bogus counts.
 class BufferTransport final : public ITransportStream {
  public:
-  int32_t QueryInterface(const Guid* iid, void** object) override {
-    if (*iid == IID_ITransportStream || *iid == IID_IUnknown) {
+  int32_t QueryInterface(const rtl::TGUID* iid, void** object) override {
+    if (*iid == IID_ITransportStream || *iid == rtl::IID_IInterface) {
       *object = this;
       AddRef();
       return 0;
@@ -90,7 +90,7 @@ TEST(TransportStream, ForwardsToTheTransportAndCountsReferences) {
 
 // The interface's table, as a C header describes it: the object first, the operations in this order.
 struct TransportTable {
-  int32_t (*QueryInterface)(void*, const Guid*, void**);
+  int32_t (*QueryInterface)(void*, const rtl::TGUID*, void**);
   uint32_t (*AddRef)(void*);
   uint32_t (*Release)(void*);
   int32_t (*Read)(void*, void*, int32_t);
