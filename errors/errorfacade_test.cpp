@@ -55,9 +55,9 @@ TEST_F(ErrorFacade, TracedIgnoredAndRaisingCodes) {
     EXPECT_EQ(e.HelpContext(), 0);
   }
   std::string log = ReadFile(logPath_);
-  EXPECT_NE(log.find("Orbelin RPCInit before"), std::string::npos);
+  EXPECT_NE(log.find("] 43: Orbelin RPCInit before\n"), std::string::npos);
   EXPECT_EQ(log.find("InitMonitor"), std::string::npos);  // ignored: neither written nor raised
-  EXPECT_NE(log.find("abc"), std::string::npos);           // raising codes are written too
+  EXPECT_NE(log.find("] 3814: abc | os "), std::string::npos);  // raising codes are written too, with context
   ClearErrorSpecialsList({3814});
   ProcessError(3814, "now only traced");
   EXPECT_NE(ReadFile(logPath_).find("now only traced"), std::string::npos);

@@ -8,6 +8,22 @@
 namespace rpc {
 namespace {
 
+// Tags whose payload can be neither copied nor released by the library.
+bool HasNoOwnershipRule(uint8_t tag) {
+  switch (tag) {
+    case vkPointer:
+    case vkClass:
+    case vkWideChar:
+    case vkWideCharPtr:
+    case vkVariant:
+    case vkInterface:
+    case vkWideString:
+      return true;
+    default:
+      return false;
+  }
+}
+
 [[noreturn]] void NotImplemented() { throw errors::tInterfacedException("not implemented."); }
 
 void* CopyBlock(const void* source, size_t size) {
@@ -27,6 +43,7 @@ void SetText(TVarRec& target, std::string_view text) {
 }  // namespace
 
 void CloneValue(const TVarRec& source, TVarRec& target) {
+  if (HasNoOwnershipRule(source.VType)) NotImplemented();
   switch (source.VType) {
     case vkExtended: {
       if (!source.VExtended) break;
@@ -57,14 +74,6 @@ void CloneValue(const TVarRec& source, TVarRec& target) {
       target.VType = source.VType;
       return;
     }
-    case vkPointer:
-    case vkClass:
-    case vkWideChar:
-    case vkWideCharPtr:
-    case vkVariant:
-    case vkInterface:
-    case vkWideString:
-      NotImplemented();
     default:  // 0, 1, 2, 7 and the undefined tags 17 to 255: bit for bit
       break;
   }
@@ -81,6 +90,7 @@ void ReleaseValues(tVarRecDinamicArray& values) {
   const size_t n = values.Length();
   for (size_t i = 0; i < n; ++i) {
     TVarRec& v = values[i];
+    if (HasNoOwnershipRule(v.VType)) NotImplemented();
     switch (v.VType) {
       case vkExtended:
       case vkShortString:
@@ -94,14 +104,6 @@ void ReleaseValues(tVarRecDinamicArray& values) {
         rtl::textraw::Release(v.VAnsiString);
         v.VWord = 0;
         break;
-      case vkPointer:
-      case vkClass:
-      case vkWideChar:
-      case vkWideCharPtr:
-      case vkVariant:
-      case vkInterface:
-      case vkWideString:
-        NotImplemented();
       default:
         break;
     }

@@ -1,0 +1,197 @@
+// The hall plan picture's path through the graphics platform, step by step: a 1920x1080 24-bit BMP decoded, 200
+// labels drawn, the picture saved as BMP and as JPEG at quality 60. The baseline is libjpeg encoding the same
+// pixels straight to a file; BM_WholeSequence reports its time over the baseline's as "x_bare_encode"
+// (goal: at most 1.3).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/gfx/canvas.h"
+#include "platform/gfx/jpeg.h"
+
+namespace {
+
+using namespace gfx;
+
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+constexpr int kLabels = 200;
+
+std::string Scratch(const char* name) { return std::string("/tmp/orb_gfx_bench_") + name; }
+
+// A picture with smooth areas, edges and fine texture, as a floor plan photo or drawing has.
+const rtl::TMemoryStream& SourceBmp() {
+  static rtl::TMemoryStream* bmp = [] {
+    TBitmap b(kWidth, kHeight);
+    uint32_t noise = 12345;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      uint8_t* row = b.ScanLine(y);
+      for (int32_t x = 0; x < kWidth; ++x) {
+        noise = noise * 1103515245 + 12345;
+        int grain = static_cast<int>((noise >> 16) & 15) - 8;
+        bool wall = (x % 240) < 6 || (y % 180) < 6;
+        int base = wall ? 60 : 200 + (x * 40) / kWidth;
+        row[x * 3] = static_cast<uint8_t>(std::clamp(base - 20 + grain, 0, 255));
+        row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(base + (y * 30) / kHeight + grain, 0, 255));
+        row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(base + grain, 0, 255));
+      }
+    }
+    auto* m = new rtl::TMemoryStream;
+    b.SaveToStream(*m);
+    return m;
+  }();
+  return *bmp;
+}
+
+TBitmap Decode() {
+  auto& m = const_cast<rtl::TMemoryStream&>(SourceBmp());
+  m.SetPosition(0);
+  TBitmap b;
+  b.LoadFromStream(m);
+  return b;
+}
+
+struct FontKind {
+  const char* face;
+  int points;
+};
+const FontKind kKinds[] = {{"Small Fonts", 5},    {"Small Fonts", 6},    {"Small Fonts", 7},   {"MS Sans Serif", 8},
+                           {"MS Sans Serif", 10}, {"MS Sans Serif", 12}, {"MS Sans Serif", 14}, {"MS Sans Serif", 18},
+                           {"MS Sans Serif", 24}, {"MS Sans Serif", 72}, {"Courier New", 10},  {"Courier NEW", 12},
+                           {"Courier NEW", 15},   {"Courier New", 72}};
+
+// Labels as a hall plan places them: measured, centred on their point or put beside their touch square.
+void DrawLabels(TBitmap& b) {
+  TCanvas& c = b.Canvas();
+  c.Brush().Style = TBrushStyle::bsClear;
+  for (int i = 0; i < kLabels; ++i) {
+    const FontKind& kind = kKinds[i % 9 == 8 ? 9 + i % 5 : i % 9];
+    TFont& f = c.Font();
+    f.SetName(kind.face);
+    f.SetSize(kind.points);
+    f.SetBold(true);
+    f.SetColor(RGB(static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(255 - i)));
+    std::string text = (i % 2 ? "\xD1\xF2\xEE\xEB " : "Table ") + std::to_string(i + 1);
+    TSize e = c.TextExtent(text);
+    int32_t x = 40 + (i % 20) * 92, y = 40 + (i / 20) * 100, range = 12;
+    x -= (e.cx + 1) / 2, y -= (e.cy + 1) / 2;
+    switch (i % 5) {
+      case 1: x -= range + e.cx / 2; break;
+      case 2: x += range + e.cx / 2; break;
+      case 3: y -= range + e.cy / 2; break;
+      case 4: y += range + e.cy / 2; break;
+    }
+    c.TextOut(x, y, text);
+  }
+}
+
+void SaveJpeg(const TBitmap& b) {
+  TJPEGImage jpeg;
+  jpeg.Assign(b);
+  jpeg.SetCompressionQuality(60);
+  jpeg.SaveToFile(rtl::AnsiString(Scratch("plan.jpg")));
+}
+
+// libjpeg alone: the same pixels, quality 60, baseline, into a file.
+void BareEncode(const TBitmap& b) {
+  FILE* out = std::fopen(Scratch("bare.jpg").c_str(), "wb");
+  jpeg_compress_struct info{};
+  jpeg_error_mgr err{};
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = kWidth;
+  info.image_height = kHeight;
+  info.input_components = 3;
+  info.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 60, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(b.ScanLine(static_cast<int32_t>(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(out);
+}
+
+void BM_BareJpegEncode(benchmark::State& state) {
+  TBitmap b = Decode();
+  for (auto _ : state) BareEncode(b);
+}
+BENCHMARK(BM_BareJpegEncode)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeBmp(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Decode());
+}
+BENCHMARK(BM_DecodeBmp)->Unit(benchmark::kMillisecond);
+
+void BM_DrawLabels(benchmark::State& state) {
+  TBitmap b = Decode();
+  for (auto _ : state) DrawLabels(b);
+}
+BENCHMARK(BM_DrawLabels)->Unit(benchmark::kMillisecond);
+
+void BM_SaveBmp(benchmark::State& state) {
+  TBitmap b = Decode();
+  for (auto _ : state) b.SaveToFile(rtl::AnsiString(Scratch("plan.bmp")));
+}
+BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond);
+
+void BM_SaveJpeg(benchmark::State& state) {
+  TBitmap b = Decode();
+  for (auto _ : state) SaveJpeg(b);
+}
+BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond);
+
+// The same with one compressor, to compare our path with the bare encode.
+void BM_SaveJpegOneThread(benchmark::State& state) {
+  TBitmap b = Decode();
+  for (auto _ : state) {
+    TJPEGImage jpeg;
+    jpeg.Assign(b);
+    jpeg.SetCompressionQuality(60);
+    jpeg.SetEncodeThreads(1);
+    jpeg.SaveToFile(rtl::AnsiString(Scratch("plan1.jpg")));
+  }
+}
+BENCHMARK(BM_SaveJpegOneThread)->Unit(benchmark::kMillisecond);
+
+double MedianSeconds(void (*step)(const TBitmap&), const TBitmap& b, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    step(b);
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void WholeSequence(const TBitmap&) {
+  TBitmap b = Decode();
+  DrawLabels(b);
+  b.SaveToFile(rtl::AnsiString(Scratch("plan.bmp")));
+  SaveJpeg(b);
+}
+
+void BM_WholeSequence(benchmark::State& state) {
+  TBitmap pixels = Decode();
+  WholeSequence(pixels);  // faces and glyphs are cached by the first run, as in a long-lived process
+  const double bare = MedianSeconds(BareEncode, pixels, 15);
+  for (auto _ : state) WholeSequence(pixels);
+  const double whole = MedianSeconds(WholeSequence, pixels, 15);
+  state.counters["bare_encode_ms"] = bare * 1e3;
+  state.counters["x_bare_encode"] = whole / bare;
+}
+BENCHMARK(BM_WholeSequence)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

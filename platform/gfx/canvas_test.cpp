@@ -1,0 +1,154 @@
+#include "platform/gfx/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/gfx_testing.h"
+#include "platform/rtl/exception.h"
+
+namespace gfx {
+namespace {
+
+using testing::Filled;
+using testing::InkBox;
+
+TEST(Canvas, SolidClearAndPatternBrushes) {
+  TBitmap b = Filled(16, 8, clWhite);
+  TCanvas& c = b.Canvas();
+  c.Brush().Color = clRed;
+  c.FillRect(Rect(2, 2, 5, 4));
+  EXPECT_EQ(InkBox(b, clWhite), Rect(2, 2, 5, 4));
+  EXPECT_EQ(b.Pixel(2, 2), clRed);
+
+  c.Brush().Style = TBrushStyle::bsClear;
+  c.Brush().Color = clBlue;
+  c.FillRect(Rect(0, 0, 16, 8));
+  EXPECT_EQ(InkBox(b, clWhite), Rect(2, 2, 5, 4));
+
+  // Checkerboard pattern with a clear background: set bits take the colour, the rest keeps its pixel.
+  c.Brush().Style = TBrushStyle::bsPattern;
+  c.Brush().Pattern = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  c.FillRect(Rect(8, 0, 16, 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 8; x < 16; ++x) EXPECT_EQ(b.Pixel(x, y), (x + y) % 2 == 1 ? clBlue : clWhite) << x << "," << y;
+  c.Brush().PatternBackColor = clBlack;
+  c.FillRect(Rect(8, 0, 9, 1));
+  EXPECT_EQ(b.Pixel(8, 0), clBlack);
+}
+
+TEST(Canvas, ClipMadeOfRectanglesLimitsEveryPrimitive) {
+  TBitmap b = Filled(20, 20, clWhite);
+  TCanvas& c = b.Canvas();
+  c.SetClipRects({Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)});  // overlapping pieces
+  EXPECT_EQ(c.ClipRect(), Rect(0, 0, 15, 15));
+  c.Brush().Color = clBlack;
+  c.FillRect(Rect(-5, -5, 30, 30));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      bool inside = (x < 10 && y < 10) || (x >= 5 && x < 15 && y >= 5 && y < 15);
+      ASSERT_EQ(b.Pixel(x, y), inside ? clBlack : clWhite) << x << "," << y;
+    }
+  TBitmap red = Filled(20, 20, clRed);
+  c.BitBlt(0, 0, 20, 20, red, 0, 0, cmSrcCopy);
+  EXPECT_EQ(b.Pixel(16, 16), clWhite);
+  EXPECT_EQ(b.Pixel(14, 14), clRed);
+  c.Pen().Color = clBlue;
+  c.MoveTo(0, 19);
+  c.LineTo(19, 0);
+  EXPECT_EQ(b.Pixel(2, 17), clWhite);
+  c.RemoveClip();
+  c.MoveTo(0, 19);
+  c.LineTo(19, 0);
+  EXPECT_EQ(b.Pixel(2, 17), clBlue);
+  EXPECT_EQ(b.Pixel(19, 0), clWhite);  // the end point is not drawn
+}
+
+TEST(Canvas, BitBlockTransfersClipToBothBitmapsAndCombine) {
+  TBitmap src = Filled(4, 4, RGB(0xF0, 0x0F, 0xFF));
+  TBitmap dst = Filled(6, 6, RGB(0xCC, 0xCC, 0x00));
+  TCanvas& c = dst.Canvas();
+  // Block partly outside both: only the common part lands.
+  c.BitBlt(-2, 4, 8, 8, src, 0, 0, cmSrcAnd);
+  EXPECT_EQ(InkBox(dst, RGB(0xCC, 0xCC, 0x00)), Rect(0, 4, 2, 6));
+  EXPECT_EQ(dst.Pixel(0, 4), RGB(0xC0, 0x0C, 0x00));
+  c.BitBlt(0, 0, 1, 1, src, 0, 0, cmSrcPaint);
+  EXPECT_EQ(dst.Pixel(0, 0), RGB(0xFC, 0xCF, 0xFF));
+  c.BitBlt(1, 0, 1, 1, src, 0, 0, cmSrcInvert);
+  EXPECT_EQ(dst.Pixel(1, 0), RGB(0x3C, 0xC3, 0xFF));
+  c.BitBlt(2, 0, 1, 1, src, 0, 0, cmNotSrcCopy);
+  EXPECT_EQ(dst.Pixel(2, 0), RGB(0x0F, 0xF0, 0x00));
+  c.Brush().Color = clGreen;
+  c.BitBlt(3, 0, 1, 1, src, 0, 0, cmPatCopy);
+  EXPECT_EQ(dst.Pixel(3, 0), clGreen);
+  c.BitBlt(4, 0, 1, 1, src, 0, 0, cmWhiteness);
+  EXPECT_EQ(dst.Pixel(4, 0), clWhite);
+
+  // Copying within one bitmap reads the block before writing it.
+  TBitmap strip(4, 1);
+  for (int x = 0; x < 4; ++x) strip.SetPixel(x, 0, RGB(x, 0, 0));
+  strip.Canvas().BitBlt(1, 0, 3, 1, strip, 0, 0, cmSrcCopy);
+  EXPECT_EQ(strip.Pixel(1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(strip.Pixel(3, 0), RGB(2, 0, 0));
+
+  // 32-bit source onto a 24-bit target, and a stretched copy.
+  TBitmap wide(2, 2, TPixelFormat::pf32bit);
+  wide.SetPixel(1, 1, clYellow);
+  TBitmap big = Filled(4, 4, clWhite);
+  big.Canvas().CopyRect(Rect(0, 0, 4, 4), wide, Rect(0, 0, 2, 2));
+  EXPECT_EQ(big.Pixel(0, 0), clBlack);
+  EXPECT_EQ(big.Pixel(2, 3), clYellow);
+  EXPECT_EQ(big.Pixel(3, 2), clYellow);
+  EXPECT_EQ(big.Pixel(1, 2), clBlack);
+}
+
+TEST(Canvas, TransparentBitmapsLeaveTheirBottomLeftColourOut) {
+  TBitmap sprite = Filled(3, 3, clFuchsia);
+  sprite.SetPixel(1, 1, clNavy);
+  EXPECT_EQ(sprite.TransparentColor(), clFuchsia);
+  sprite.SetTransparent(true);
+  TBitmap b = Filled(5, 5, clWhite);
+  b.Canvas().Draw(1, 1, sprite);
+  EXPECT_EQ(InkBox(b, clWhite), Rect(2, 2, 3, 3));
+  sprite.SetTransparentColor(clNavy);
+  EXPECT_EQ(sprite.TransparentMode(), TTransparentMode::tmFixed);
+  b.Canvas().Draw(1, 1, sprite);
+  EXPECT_EQ(b.Pixel(1, 1), clFuchsia);
+  EXPECT_EQ(b.Pixel(2, 2), clNavy);  // left as it was
+}
+
+TEST(Canvas, RectangleAndFrame) {
+  TBitmap b = Filled(6, 6, clWhite);
+  TCanvas& c = b.Canvas();
+  c.Pen().Color = clBlack;
+  c.Brush().Color = clRed;
+  c.Rectangle(0, 0, 5, 5);
+  EXPECT_EQ(b.Pixel(0, 0), clBlack);
+  EXPECT_EQ(b.Pixel(4, 4), clBlack);
+  EXPECT_EQ(b.Pixel(2, 2), clRed);
+  EXPECT_EQ(b.Pixel(5, 5), clWhite);
+  c.Brush().Color = clBlue;
+  c.FrameRect(Rect(1, 1, 4, 4));
+  EXPECT_EQ(b.Pixel(1, 3), clBlue);
+  EXPECT_EQ(b.Pixel(2, 2), clRed);
+}
+
+TEST(Bitmap, SizeFormatAndCopies) {
+  TBitmap b(3, 2);
+  EXPECT_FALSE(b.Empty());
+  b.SetPixel(2, 1, clAqua);
+  b.SetSize(4, 4);
+  EXPECT_EQ(b.Pixel(2, 1), clAqua);
+  EXPECT_EQ(b.Pixel(3, 3), clBlack);
+  EXPECT_EQ(b.Pixel(4, 0), -1);
+  b.SetPixelFormat(TPixelFormat::pf32bit);
+  EXPECT_EQ(b.Stride(), 16u);
+  EXPECT_EQ(b.Pixel(2, 1), clAqua);
+  TBitmap copy = b;
+  copy.SetPixel(2, 1, clRed);
+  EXPECT_EQ(b.Pixel(2, 1), clAqua);
+  b.SetSize(-5, 3);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_THROW(TBitmap(100000, 100000), rtl::EOutOfMemory);
+}
+
+}  // namespace
+}  // namespace gfx

@@ -1,0 +1,24 @@
+// Helpers shared by the graphics tests: reference pictures read with libpng, scratch files, simple pictures.
+#pragma once
+
+#include <string>
+
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/geometry.h"
+
+namespace gfx::testing {
+
+// The bmpsuite folder of the shared test data.
+std::string SuitePath(const std::string& relative);
+// A PNG file read through libpng as a 24-bit bitmap; an empty bitmap when it cannot be read.
+TBitmap ReadPng(const std::string& path);
+// A path in the test's scratch folder.
+std::string ScratchPath(const std::string& name);
+// A smooth colour picture (gradients with a soft disc) that JPEG compresses with little error.
+TBitmap SmoothPicture(int32_t width, int32_t height, TPixelFormat format = TPixelFormat::pf24bit);
+// A bitmap filled with one colour.
+TBitmap Filled(int32_t width, int32_t height, TColor color);
+// The smallest rectangle holding every pixel that differs from `background`; empty when none does.
+TRect InkBox(const TBitmap& bitmap, TColor background);
+
+}  // namespace gfx::testing
