@@ -132,6 +132,3 @@ Result Host::Call(const char* config, uint8_t kind, const std::vector<Value>& ar
 
 }  // namespace orbtest
 
-// The platform runtime keeps one locale object for its case rules for the life of the library and does not free
-// it when the library unloads; these tests unload the library, so LeakSanitizer would count it on every unload.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__newlocale\n"; }

@@ -22,12 +22,17 @@ struct CodePageTable {
   std::array<uint8_t, 256> lower{};
 };
 
+// The Unicode case rules of the C library, freed when the runtime is unloaded.
+struct UnicodeLocaleHolder {
+  locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  ~UnicodeLocaleHolder() {
+    if (loc) freelocale(loc);
+  }
+};
+
 locale_t UnicodeLocale() {
-  static locale_t loc = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return l;
-  }();
-  return loc;
+  static UnicodeLocaleHolder holder;
+  return holder.loc;
 }
 
 std::unique_ptr<CodePageTable> BuildTable(int page) {
