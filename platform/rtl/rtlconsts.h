@@ -35,5 +35,8 @@ inline constexpr const char* kJpegError = "JPEG error #%d";
 inline constexpr const char* kInvalidVarCast = "Invalid variant type conversion";
 inline constexpr const char* kOSError = "System Error.  Code: %d.\n%s";
 inline constexpr const char* kInvalidPointer = "Invalid pointer operation";
+inline constexpr const char* kAbstractError = "Abstract Error";
+inline constexpr const char* kInvalidCast = "Invalid class typecast";
+inline constexpr const char* kDuplicateClass = "A class named %s already exists";
 
 }  // namespace rtl::consts
