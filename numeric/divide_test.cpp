@@ -4,15 +4,10 @@
 #include <optional>
 
 #include "numeric/numeric.h"
+#include "numeric/numeric_test_support.h"
 
 namespace numeric {
 namespace {
-
-TNumeric Number(uint8_t scale, int64_t value, uint8_t roundMode = rmHalfAwayFromZero) {
-  TNumeric n(scale, roundMode);
-  n.SetMantissa(value);
-  return n;
-}
 
 struct DivisionCase {
   uint8_t scale, mode;
@@ -24,8 +19,8 @@ struct DivisionCase {
 };
 
 void Check(const DivisionCase& c, void (TNumeric::*divide)(const TNumeric&)) {
-  TNumeric n = Number(c.scale, c.value, c.mode);
-  const TNumeric divisor = Number(c.otherScale, c.other);
+  TTestNumber n(c.scale, c.value, c.mode);
+  const TTestNumber divisor(c.otherScale, c.other);
   if (!c.quotient) {
     try {
       (n.*divide)(divisor);
@@ -80,9 +75,9 @@ TEST(NumericDivide, KeepScaleRoundsTwice) {
 
 TEST(NumericDivide, ZeroDivisorLeavesTheNumber) {
   for (auto divide : {&TNumeric::Divide, &TNumeric::DivideKeepScale}) {
-    TNumeric n = Number(2, 150);
+    TTestNumber n(2, 150);
     try {
-      (n.*divide)(Number(3, 0));
+      (n.*divide)(TTestNumber(3, 0));
       ADD_FAILURE() << "no error";
     } catch (const eNumericException& e) {
       EXPECT_STREQ(e.what(), "Division by zero");
@@ -93,20 +88,20 @@ TEST(NumericDivide, ZeroDivisorLeavesTheNumber) {
 }
 
 TEST(NumericDivide, ByItself) {
-  TNumeric n = Number(2, 350);
+  TTestNumber n(2, 350);
   n.Divide(n);  // 3.50 / 3.5: widening stops where a further digit might not fit
   EXPECT_EQ(n.Scale(), 17);
   EXPECT_EQ(n.Value(), 100000000000000000);
 }
 
 TEST(NumericDivide, CoreReportsScaleAndQuotient) {
-  const TNumeric n = Number(2, 100);
+  const TTestNumber n(2, 100);
   int32_t scale = -1;
   int64_t quotient = -1;
-  n.DivideCore(Number(0, 4), 5, scale, quotient);  // widened to the digit limit only
+  n.DivideCore(TTestNumber(0, 4), 5, scale, quotient);  // widened to the digit limit only
   EXPECT_EQ(scale, 5);
   EXPECT_EQ(quotient, 25000);
-  n.DivideCore(Number(0, 400), 0, scale, quotient);  // the divisor's zeros lower the scale
+  n.DivideCore(TTestNumber(0, 400), 0, scale, quotient);  // the divisor's zeros lower the scale
   EXPECT_EQ(scale, 4);
   EXPECT_EQ(quotient, 25);
 }

@@ -1,44 +1,17 @@
 #include "numeric/numeric.h"
 
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <charconv>
-#include <chrono>
-#include <limits>
-#include <random>
+#include <typeinfo>
 
+#include "numeric/rounding.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
 
 namespace numeric {
 
 namespace {
-
-constexpr int64_t kMinInt64 = std::numeric_limits<int64_t>::min();
-
-uint64_t Magnitude(int64_t x) { return x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x); }
-
-uint64_t InitialTieSeed() {
-  uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  try {
-    std::random_device device;
-    seed ^= (static_cast<uint64_t>(device()) << 32) | device();
-  } catch (...) {
-    // No entropy source: the clock alone still gives equal odds per draw.
-  }
-  return seed;
-}
-
-// One process-wide splitmix64 sequence: each draw claims its own step atomically, so concurrent draws never share
-// a state and the output bit has equal odds.
-bool RandomTieBit() {
-  static std::atomic<uint64_t> state{InitialTieSeed()};
-  uint64_t z = state.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed) + 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return (z >> 63) != 0;
-}
 
 // Drops trailing decimal zeros of a non-zero mantissa, lowering its scale once per digit.
 void DropTrailingZeros(int64_t& mantissa, int32_t& scale) {
@@ -47,6 +20,20 @@ void DropTrailingZeros(int64_t& mantissa, int32_t& scale) {
     mantissa /= 10;
     --scale;
   }
+}
+
+// How many times the magnitude u >= 1 can be multiplied by 10 when each step needs a bit length of at most 59
+// first (so that one more decimal digit, bit length 4, stays within 63 bits): the count of j >= 0 with
+// u * 10^j < 2^59.
+int WideningSteps(uint64_t u) {
+  constexpr uint64_t kBound = uint64_t{1} << 59;
+  if (u >= kBound) return 0;
+  // Decimal digits of u (1 to 18): log10(2) ~ 1233 / 4096 estimates them from the bit length, one compare corrects.
+  const int estimate = (std::bit_width(u) * 1233) >> 12;
+  const int digits = estimate + (u >= static_cast<uint64_t>(detail::kPowersOf10.power[estimate]));
+  // u * 10^j < 10^(digits + j): every j up to 17 - digits fits; j = 18 - digits (a product below 10^18) may.
+  const int sure = 18 - digits;
+  return sure + (u * static_cast<uint64_t>(detail::kPowersOf10.power[sure]) < kBound);
 }
 
 }  // namespace
@@ -66,10 +53,14 @@ void TNumeric::SetScale(uint8_t scale) {
   scale_ = scale;
 }
 
-void TNumeric::Assign(const TNumeric& source) {
-  value_ = source.value_;
-  scale_ = source.scale_;
-  roundMode_ = source.roundMode_;
+void TNumeric::Assign(const classes::TPersistent* source) {
+  if (const TNumeric* number = classes::As<TNumeric>(source)) {
+    value_ = number->value_;
+    scale_ = number->scale_;
+    roundMode_ = number->roundMode_;
+    return;
+  }
+  Inherited::Assign(source);
 }
 
 void TNumeric::ToText(rtl::AnsiString& text) const {
@@ -83,7 +74,7 @@ void TNumeric::ToText(rtl::AnsiString& text) const {
   }
   const int64_t unit = Pow10(scale_);
   const int64_t whole = value_ / unit;
-  uint64_t fraction = Magnitude(value_) % static_cast<uint64_t>(unit);
+  uint64_t fraction = rounding::Magnitude(value_) % static_cast<uint64_t>(unit);
 
   char* p = buffer;
   if (whole == 0 && value_ < 0) *p++ = '-';
@@ -101,32 +92,36 @@ void TNumeric::SetValue(const TNumeric& other) {
   Add(other);
 }
 
-void TNumeric::Add(const TNumeric& other) {
-  const int64_t addend = other.scale_ == scale_ ? other.value_ : Rescale(other.scale_, other.value_);
-  int64_t sum;
-  if (__builtin_add_overflow(value_, addend, &sum)) RaiseNumericError(messages::kNumericOverflow);
-  value_ = sum;
+[[gnu::always_inline]] inline bool TNumeric::IsPlainNumeric() const {
+  // Type-info objects are unique per type within a module; a duplicate from another module only costs speed.
+  return &typeid(*this) == &typeid(TNumeric);
 }
 
-void TNumeric::Subtract(const TNumeric& other) {
-  const int64_t subtrahend = other.scale_ == scale_ ? other.value_ : Rescale(other.scale_, other.value_);
-  int64_t difference;
-  if (__builtin_sub_overflow(value_, subtrahend, &difference)) RaiseNumericError(messages::kNumericOverflow);
-  value_ = difference;
+[[gnu::always_inline]] inline int64_t TNumeric::DropDigits(int64_t m, int digits) const {
+  // A plain TNumeric's DivRound is the base rule, so the power-of-ten form gives the same result without the
+  // virtual call and the hardware division; any subclass is asked through its slot.
+  if (IsPlainNumeric()) return rounding::QuotientByPowerOf10(roundMode_, m, digits);
+  return DivRound(roundMode_, m, Pow10(static_cast<uint8_t>(digits)));
 }
 
 void TNumeric::Multiply(const TNumeric& other) {
   // Read the operand first: other may be this object.
   const int64_t otherValue = other.value_;
-  const int32_t otherScale = other.scale_;
-
-  if (BitLength(otherValue) + BitLength(value_) <= 63) {
-    // Both bit lengths together fit in 63 bits, so the exact product does too; it is rounded once.
-    value_ = Rescale(scale_ + otherScale, value_ * otherValue);
+  const int otherScale = other.scale_;
+  // Magnitudes both below 2^31 pass the bit-length test at once (31 + 31 bits); only wider ones take the full test.
+  const bool bothNarrow = (rounding::Magnitude(otherValue) | rounding::Magnitude(value_)) < (uint64_t{1} << 31);
+  if (bothNarrow || BitLength(otherValue) + BitLength(value_) <= 63) [[likely]] {
+    // Both bit lengths together fit in 63 bits, so the exact product does too; it is rounded once, from scale
+    // Scale + other's scale to Scale.
+    const int64_t product = value_ * otherValue;
+    value_ = otherScale == 0 ? product : DropDigits(product, otherScale);
     return;
   }
+  MultiplyShortened(otherValue, otherScale);
+}
 
-  // Too wide for one product: shorten the operands. First the whole part of other alone must fit.
+void TNumeric::MultiplyShortened(int64_t otherValue, int otherScale) {
+  // Too wide for one product. First the whole part of other alone must fit.
   const int64_t wholeOther = DivRound(rmHalfAwayFromZero, otherValue, Pow10(static_cast<uint8_t>(otherScale)));
   CheckMulOverflow(wholeOther, value_);
 
@@ -174,34 +169,7 @@ void TNumeric::DivideKeepScale(const TNumeric& other) {
 }
 
 int64_t TNumeric::DivRound(uint8_t roundMode, int64_t a, int64_t b) const {
-  if (b == 0) RaiseNumericError(messages::kDivisionByZero);
-  if (b == -1) {
-    // The one quotient that leaves the 64-bit range; every other division by -1 is exact.
-    if (a == kMinInt64) RaiseNumericError(messages::kNumericOverflow);
-    return -a;
-  }
-  const int64_t q = a / b;
-  const int64_t r = a % b;
-  if (r == 0) return q;
-  // |q| <= |a| / 2 here, so one step away from zero stays in range.
-  const int64_t away = q + SignOf(a) * SignOf(b);
-  if (roundMode == rmAwayFromZero) return away;
-  if (roundMode == rmTowardZero) return q;
-  // 2|r| < 2|b| <= 2^64, so the comparison is exact in unsigned arithmetic.
-  const uint64_t twiceRemainder = 2 * Magnitude(r);
-  const uint64_t divisor = Magnitude(b);
-  if (twiceRemainder > divisor) return away;
-  if (twiceRemainder < divisor) return q;
-  switch (roundMode) {
-    case rmHalfAwayFromZero:
-      return away;
-    case rmHalfRandom:
-      return RandomTieBit() ? away : q;
-    case rmHalfEven:
-      return (q & 1) != 0 ? away : q;
-    default:
-      return q;
-  }
+  return rounding::Quotient(roundMode, a, b);
 }
 
 int64_t TNumeric::Rescale(int32_t fromScale, int64_t m) const { return RescaleTo(scale_, fromScale, m); }
@@ -212,7 +180,7 @@ int64_t TNumeric::RescaleTo(int32_t toScale, int32_t fromScale, int64_t m) const
   const int64_t shift = static_cast<int64_t>(fromScale) - toScale;
   if (shift > 0) {
     if (shift > kMaxNumericScale) RaiseScaleOutOfRange(static_cast<int>(std::min<int64_t>(shift, 1 << 30)));
-    return DivRound(roundMode_, m, Pow10(static_cast<uint8_t>(shift)));
+    return DropDigits(m, static_cast<int>(shift));
   }
   if (m == 0) return 0;
   // 10 to the 19th alone has bit length 64, so any wider factor fails the bit-length test.
@@ -233,12 +201,15 @@ void TNumeric::DivideCore(const TNumeric& other, int32_t digitLimit, int32_t& re
   int32_t divisorScale = other.scale_;
   DropTrailingZeros(divisor, divisorScale);
 
-  // Widen the dividend while the result wants more digits and one more decimal digit (bit length 4) still fits.
+  // Widen the dividend, one decimal digit at a time, while the result wants more digits and one more digit (bit
+  // length 4) still fits: all steps at once.
   int64_t dividend = value_;
   int32_t dividendScale = scale_;
-  while (dividendScale - divisorScale < digitLimit && BitLength(dividend) + 4 <= 63) {
-    dividend *= 10;
-    ++dividendScale;
+  const int64_t wanted = static_cast<int64_t>(digitLimit) - (dividendScale - divisorScale);
+  if (wanted > 0) {
+    const int steps = static_cast<int>(std::min<int64_t>(wanted, WideningSteps(rounding::Magnitude(dividend))));
+    dividend *= Pow10(static_cast<uint8_t>(steps));
+    dividendScale += steps;
   }
   quotient = DivRound(roundMode_, dividend, divisor);
   resultScale = dividendScale - divisorScale;

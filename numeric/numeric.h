@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/classes/persistent.h"
 #include "platform/rtl/ansistring.h"
 #include "platform/rtl/exception.h"
 
@@ -47,9 +48,11 @@ class eNumericException : public rtl::Exception {
 
 // Number of right shifts until the magnitude of x is zero; the magnitude is taken bitwise, so the most negative
 // value has 64.
-inline int BitLength(int64_t x) {
-  uint64_t magnitude = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
-  return magnitude == 0 ? 0 : 64 - __builtin_clzll(magnitude);
+// Computed without branches: operand signs are unpredictable, and a mispredicted branch costs more than the rest.
+constexpr int BitLength(int64_t x) {
+  const uint64_t sign = static_cast<uint64_t>(x >> 63);  // all ones for a negative x
+  const uint64_t magnitude = (static_cast<uint64_t>(x) ^ sign) - sign;
+  return 64 - __builtin_clzll(magnitude | 1) - (magnitude == 0);
 }
 
 [[noreturn]] void RaiseNumericError(const char* message);
@@ -61,7 +64,7 @@ inline void CheckMulOverflow(int64_t a, int64_t b) {
 }
 
 // -1 for a negative x, +1 otherwise (zero counts as positive).
-inline int SignOf(int64_t x) { return x < 0 ? -1 : 1; }
+constexpr int SignOf(int64_t x) { return x < 0 ? -1 : 1; }
 
 [[noreturn]] void RaiseScaleOutOfRange(int scale);
 
@@ -82,11 +85,13 @@ inline int64_t Pow10(uint8_t n) {
   return detail::kPowersOf10.power[n];
 }
 
-class TNumeric {
+// Owns nothing. The object stream carries nothing of it: it publishes no properties and declares none.
+class TNumeric : public classes::TPersistent {
+  ORB_CLASS(TNumeric, classes::TPersistent)
+
  public:
   // The number is 0 at the given scale with the given rounding code; a scale above kMaxNumericScale raises.
   TNumeric(uint8_t scale, uint8_t roundMode);
-  virtual ~TNumeric() = default;
 
   int64_t Value() const { return value_; }
   uint8_t Scale() const { return scale_; }
@@ -97,15 +102,26 @@ class TNumeric {
   void SetScale(uint8_t scale);
   void SetRoundMode(uint8_t roundMode) { roundMode_ = roundMode; }
 
-  // Copies mantissa, scale and rounding code of another number.
-  virtual void Assign(const TNumeric& source);
+  // From a TNumeric (or a descendant) copies mantissa, scale and rounding code; any other source goes to the
+  // persistent base, which raises EConvertError "Cannot assign a %s to a %s".
+  void Assign(const classes::TPersistent* source) override;
   // Replaces text with the number in decimal, using the locale's decimal separator.
   virtual void ToText(rtl::AnsiString& text) const;
   // Clears the mantissa and adds other through the virtual Add: this object takes other's value at its own scale
   // and rounding code. After a failed addition the mantissa stays 0.
   virtual void SetValue(const TNumeric& other);
-  virtual void Add(const TNumeric& other);
-  virtual void Subtract(const TNumeric& other);
+  // Value plus other's mantissa at this scale. A sum outside the 64-bit range raises and leaves the number.
+  virtual void Add(const TNumeric& other) {
+    int64_t sum;
+    if (__builtin_add_overflow(value_, OperandAtOwnScale(other), &sum)) RaiseNumericError(messages::kNumericOverflow);
+    value_ = sum;
+  }
+  virtual void Subtract(const TNumeric& other) {
+    int64_t difference;
+    if (__builtin_sub_overflow(value_, OperandAtOwnScale(other), &difference))
+      RaiseNumericError(messages::kNumericOverflow);
+    value_ = difference;
+  }
   // Keeps the scale; the product is rounded by this object's code.
   virtual void Multiply(const TNumeric& other);
   // Takes the scale that carries as many quotient digits as 64 bits allow, at most 18 after the point.
@@ -129,7 +145,16 @@ class TNumeric {
   }
 
  private:
+  int64_t OperandAtOwnScale(const TNumeric& other) const {
+    return other.scale_ == scale_ ? other.value_ : Rescale(other.scale_, other.value_);
+  }
   int64_t RescaleTo(int32_t toScale, int32_t fromScale, int64_t m) const;
+  // The product when the operands are too wide for one 64-bit product: other is shortened first.
+  void MultiplyShortened(int64_t otherValue, int otherScale);
+  // m / 10^digits rounded by this object's code, through DivRound (digits from 1 to 18).
+  int64_t DropDigits(int64_t m, int digits) const;
+  // True when this object is exactly a TNumeric, not a subclass that may replace DivRound.
+  bool IsPlainNumeric() const;
 
   int64_t value_ = 0;
   uint8_t scale_;

@@ -1,4 +1,5 @@
 #include "numeric/numeric.h"
+#include "numeric/numeric_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@ namespace {
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-
-TNumeric Number(uint8_t scale, int64_t value, uint8_t roundMode = rmHalfAwayFromZero) {
-  TNumeric n(scale, roundMode);
-  n.SetMantissa(value);
-  return n;
-}
 
 // Runs an operation that must raise eNumericException with the given message.
 template <typename Operation>
@@ -137,11 +132,11 @@ TEST(NumericText, DecimalForms) {
   };
   const char saved = rtl::DecimalSeparator();
   rtl::SetDecimalSeparator('.');
-  for (const auto& c : cases) EXPECT_EQ(Number(c.scale, c.value).Text(), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(TTestNumber(c.scale, c.value).Text(), c.text) << c.text;
 
   rtl::SetDecimalSeparator(',');
   rtl::AnsiString text("replaced");
-  Number(2, -12345).ToText(text);
+  TTestNumber(2, -12345).ToText(text);
   EXPECT_EQ(text, "-123,45");
   rtl::SetDecimalSeparator(saved);
 }
@@ -175,6 +170,25 @@ TEST(NumericRescale, ToOwnScale) {
   ExpectNumericError([] { TNumeric(0, 0).Rescale(1000, 1); }, "Numeric: scale 1000 out of range");
 }
 
+// Rescaling a plain TNumeric divides by powers of ten without the general division; both must agree everywhere,
+// in particular at ties, around multiples and at the ends of the range.
+TEST(NumericRescale, PowerOfTenPathMatchesDivRound) {
+  const uint8_t modes[] = {rmHalfAwayFromZero, rmHalfTowardZero, rmAwayFromZero, rmTowardZero, rmHalfEven, 6, 200};
+  for (uint8_t mode : modes) {
+    const TNumeric n(0, mode);
+    for (int k = 1; k <= kMaxNumericScale; ++k) {
+      const int64_t d = Pow10(static_cast<uint8_t>(k));
+      // Ties (d / 2 + multiples of d) near zero and near both ends, their neighbours, multiples, and the ends.
+      const int64_t samples[] = {0,     1,        d / 2 - 1,         d / 2,           d / 2 + 1, d - 1, d,
+                                 d + 1, 5 * d / 2, kMin / d * d + d / 2, kMax / d * d - d / 2, kMax, kMin, kMin + 1};
+      for (int64_t m : samples)
+        for (int64_t signedM : {m, m == kMin ? m : -m})
+          EXPECT_EQ(n.Rescale(k, signedM), n.DivRound(mode, signedM, d))
+              << "code " << int(mode) << ", " << signedM << " / 10^" << k;
+    }
+  }
+}
+
 TEST(NumericAddition, RoundsTheOperandFirst) {
   const struct {
     uint8_t scale, mode;
@@ -191,10 +205,10 @@ TEST(NumericAddition, RoundsTheOperandFirst) {
       {3, rmHalfAwayFromZero, -1, 3, kMax, kMax - 1, kMin},
   };
   for (const auto& c : cases) {
-    TNumeric sum = Number(c.scale, c.value, c.mode);
-    TNumeric difference = Number(c.scale, c.value, c.mode);
-    sum.Add(Number(c.otherScale, c.other));
-    difference.Subtract(Number(c.otherScale, c.other));
+    TTestNumber sum(c.scale, c.value, c.mode);
+    TTestNumber difference(c.scale, c.value, c.mode);
+    sum.Add(TTestNumber(c.otherScale, c.other));
+    difference.Subtract(TTestNumber(c.otherScale, c.other));
     EXPECT_EQ(sum.Value(), c.sum);
     EXPECT_EQ(difference.Value(), c.difference);
     EXPECT_EQ(sum.Scale(), c.scale);
@@ -203,21 +217,21 @@ TEST(NumericAddition, RoundsTheOperandFirst) {
 }
 
 TEST(NumericAddition, FailuresLeaveTheNumber) {
-  TNumeric n = Number(0, kMax);
-  ExpectNumericError([&] { n.Add(Number(0, 1)); }, "Numeric: Int64 overflow");
+  TTestNumber n(0, kMax);
+  ExpectNumericError([&] { n.Add(TTestNumber(0, 1)); }, "Numeric: Int64 overflow");
   EXPECT_EQ(n.Value(), kMax);
   n.SetMantissa(kMin);
-  ExpectNumericError([&] { n.Subtract(Number(0, 1)); }, "Numeric: Int64 overflow");
+  ExpectNumericError([&] { n.Subtract(TTestNumber(0, 1)); }, "Numeric: Int64 overflow");
   EXPECT_EQ(n.Value(), kMin);
 
-  TNumeric tenths = Number(1, 7);
-  ExpectNumericError([&] { tenths.Add(Number(0, int64_t{1} << 59)); }, "MulNum: Int64 overflow");
+  TTestNumber tenths(1, 7);
+  ExpectNumericError([&] { tenths.Add(TTestNumber(0, int64_t{1} << 59)); }, "MulNum: Int64 overflow");
   EXPECT_EQ(tenths.Value(), 7);
 }
 
 TEST(NumericAddition, SetValueConvertsToOwnScale) {
-  TNumeric n = Number(2, 999, rmHalfAwayFromZero);
-  n.SetValue(Number(3, 1005, rmTowardZero));
+  TTestNumber n(2, 999, rmHalfAwayFromZero);
+  n.SetValue(TTestNumber(3, 1005, rmTowardZero));
   EXPECT_EQ(n.Value(), 101);
   EXPECT_EQ(n.Scale(), 2);
   EXPECT_EQ(n.RoundMode(), rmHalfAwayFromZero);
@@ -225,15 +239,35 @@ TEST(NumericAddition, SetValueConvertsToOwnScale) {
   n.SetValue(n);  // from itself: unchanged
   EXPECT_EQ(n.Value(), 101);
 
-  TNumeric tenths = Number(1, 7);
-  ExpectNumericError([&] { tenths.SetValue(Number(0, int64_t{1} << 59)); }, "MulNum: Int64 overflow");
+  TTestNumber tenths(1, 7);
+  ExpectNumericError([&] { tenths.SetValue(TTestNumber(0, int64_t{1} << 59)); }, "MulNum: Int64 overflow");
   EXPECT_EQ(tenths.Value(), 0);  // cleared before the addition
 
+}
+
+TEST(NumericAssign, CopiesNumbersOnly) {
   TNumeric copy(0, 0);
-  copy.Assign(Number(3, -42, rmHalfEven));
+  const TTestNumber source(3, -42, rmHalfEven);  // a descendant counts as a number
+  copy.Assign(&source);
   EXPECT_EQ(copy.Value(), -42);
   EXPECT_EQ(copy.Scale(), 3);
   EXPECT_EQ(copy.RoundMode(), rmHalfEven);
+
+  const classes::TPersistent other;
+  const struct {
+    const classes::TPersistent* source;
+    const char* message;
+  } failures[] = {{&other, "Cannot assign a TPersistent to a TNumeric"}, {nullptr, "Cannot assign a nil to a TNumeric"}};
+  for (const auto& f : failures) {
+    try {
+      copy.Assign(f.source);
+      ADD_FAILURE() << f.message;
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_STREQ(e.what(), f.message);
+    }
+    EXPECT_EQ(copy.Value(), -42);
+  }
+  EXPECT_EQ(copy.ClassName(), "TNumeric");
 }
 
 // Truncates whatever code is asked for, to show that the operations round through the virtual slot.
@@ -250,13 +284,13 @@ class TTruncatingNumeric : public TNumeric {
 
 TEST(NumericAddition, OperationsGoThroughVirtualSlots) {
   TTruncatingNumeric n(2, rmHalfAwayFromZero);
-  n.SetValue(Number(3, 1009));
+  n.SetValue(TTestNumber(3, 1009));
   EXPECT_EQ(n.adds, 1);
   EXPECT_EQ(n.Value(), 100);
-  n.Multiply(Number(3, 159));  // 0.159
+  n.Multiply(TTestNumber(3, 159));  // 0.159
   EXPECT_EQ(n.Value(), 15);
   n.SetMantissa(200);
-  n.DivideKeepScale(Number(0, 3));  // 0.666...
+  n.DivideKeepScale(TTestNumber(0, 3));  // 0.666...
   EXPECT_EQ(n.Value(), 66);
 }
 
@@ -282,13 +316,13 @@ TEST(NumericMultiply, Products) {
       {2, rmHalfAwayFromZero, 100000000000000000, 6, 1234567, 123456700000000000},
   };
   for (const auto& c : cases) {
-    TNumeric n = Number(c.scale, c.value, c.mode);
-    n.Multiply(Number(c.otherScale, c.other));
+    TTestNumber n(c.scale, c.value, c.mode);
+    n.Multiply(TTestNumber(c.otherScale, c.other));
     EXPECT_EQ(n.Value(), c.product) << c.value << " * " << c.other;
     EXPECT_EQ(n.Scale(), c.scale);
   }
 
-  TNumeric square = Number(2, 150);
+  TTestNumber square(2, 150);
   square.Multiply(square);
   EXPECT_EQ(square.Value(), 225);
 }
@@ -306,8 +340,8 @@ TEST(NumericMultiply, OverflowLeavesTheNumber) {
       {0, 2, 0, kMin},
   };
   for (const auto& c : cases) {
-    TNumeric n = Number(c.scale, c.value);
-    ExpectNumericError([&] { n.Multiply(Number(c.otherScale, c.other)); }, "MulNum: Int64 overflow");
+    TTestNumber n(c.scale, c.value);
+    ExpectNumericError([&] { n.Multiply(TTestNumber(c.otherScale, c.other)); }, "MulNum: Int64 overflow");
     EXPECT_EQ(n.Value(), c.value);
   }
 }

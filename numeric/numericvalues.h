@@ -9,12 +9,15 @@
 #include <cstdint>
 
 #include "numeric/numeric.h"
+#include "platform/classes/object.h"
 #include "platform/rtl/ansistring.h"
 
 namespace numeric {
 
 // An object with a single 32-bit field and no operations of its own.
-class TStub {
+class TStub : public classes::TObject {
+  ORB_CLASS(TStub, classes::TObject)
+
  public:
   int32_t Value = 0;
 };
