@@ -79,6 +79,20 @@ void BM_NumericAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_NumericAdd);
 
+// The same through the virtual slot, as code holding a TNumeric& of unknown class calls it (no inlining).
+void BM_NumericAddVirtual(benchmark::State& state) {
+  const Numbers right(Right(), 2);
+  TNumeric sum(2, numeric::rmHalfAwayFromZero);
+  TNumeric* target = &sum;
+  benchmark::DoNotOptimize(target);  // hides the object's class from the compiler
+  size_t i = 0;
+  for (auto _ : state) {
+    target->Add(right[i++]);
+    benchmark::DoNotOptimize(*target);
+  }
+}
+BENCHMARK(BM_NumericAddVirtual);
+
 // The addend has one digit more and is rounded to the sum's scale first.
 void BM_NumericAddRounded(benchmark::State& state) {
   const Numbers right(Right(), 3);

@@ -47,8 +47,8 @@ class eNumericException : public rtl::Exception {
 };
 
 // Number of right shifts until the magnitude of x is zero; the magnitude is taken bitwise, so the most negative
-// value has 64.
-// Computed without branches: operand signs are unpredictable, and a mispredicted branch costs more than the rest.
+// value has 64. Computed without branches: operand signs are unpredictable, and a mispredicted branch would cost
+// more than the rest.
 constexpr int BitLength(int64_t x) {
   const uint64_t sign = static_cast<uint64_t>(x >> 63);  // all ones for a negative x
   const uint64_t magnitude = (static_cast<uint64_t>(x) ^ sign) - sign;

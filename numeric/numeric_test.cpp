@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/rtl/locale.h"
 
@@ -106,6 +109,19 @@ TEST(NumericDivRound, RandomTieDrawsBothWays) {
     }
     EXPECT_TRUE(sawDown && sawUp) << t.a;
   }
+
+  // The generator is shared by all threads; each thread still sees both results.
+  std::atomic<int> threadsSeeingBoth{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      const TNumeric own(0, rmHalfRandom);
+      int up = 0;
+      for (int draw = 0; draw < 1000; ++draw) up += own.DivRound(rmHalfRandom, 5, 10);
+      if (up > 0 && up < 1000) ++threadsSeeingBoth;
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(threadsSeeingBoth.load(), 4);
 }
 
 TEST(NumericDivRound, RangeEdges) {
