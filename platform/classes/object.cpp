@@ -1,5 +1,7 @@
 #include "platform/classes/object.h"
 
+#include "platform/classes/assertion.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/rtlconsts.h"
 
@@ -22,6 +24,10 @@ TObject* TClass::Create() const {
 void TClass::RaiseAbstract() const { throw EAbstractError(rtl::consts::kAbstractError); }
 
 void RaiseInvalidCast() { throw EInvalidCast(rtl::consts::kInvalidCast); }
+
+void AssertionFailure(std::string_view unit, int line) {
+  throw EAssertionFailed(rtl::Format(rtl::consts::kAssertError, {rtl::consts::kAssertionFailed, unit, line}));
+}
 
 const TClass* TObject::StaticClass() {
   static constinit const TClass kClass("TObject", nullptr, &detail::ConstructDefault<TObject>, nullptr);

@@ -73,6 +73,9 @@ class TClass {
   TObject* Create() const;
   bool CanCreate() const { return createDefault_ != nullptr; }
 
+  // The published properties and methods, inherited ones first (reflection.h).
+  const PropertyList& Properties() const;
+
   // Internal: built by ORB_CLASS only.
   constexpr TClass(std::string_view name, ParentFn parent, DefaultFactory createDefault, PublishFn publish)
       : name_(name), parent_(parent), createDefault_(createDefault), publish_(publish) {}
@@ -88,6 +91,7 @@ class TClass {
   ParentFn parent_;
   DefaultFactory createDefault_;
   PublishFn publish_;  // the class's own property declarations, or null
+  const PropertyList& BuildProperties() const;
   // Built on first use; lives as long as the process.
   mutable std::atomic<const PropertyList*> properties_{nullptr};
 };

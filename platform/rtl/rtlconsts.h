@@ -38,5 +38,7 @@ inline constexpr const char* kInvalidPointer = "Invalid pointer operation";
 inline constexpr const char* kAbstractError = "Abstract Error";
 inline constexpr const char* kInvalidCast = "Invalid class typecast";
 inline constexpr const char* kDuplicateClass = "A class named %s already exists";
+inline constexpr const char* kAssertionFailed = "Assertion failure";
+inline constexpr const char* kAssertError = "%s (%s, line %d)";
 
 }  // namespace rtl::consts

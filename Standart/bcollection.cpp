@@ -1,0 +1,161 @@
+#include "Standart/bcollection.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "platform/rtl/exception.h"
+
+namespace standart {
+
+TBCollection::TBCollection(int32_t capacity, int32_t delta) {
+  SetDelta(delta);
+  SetCapacity(capacity);
+}
+
+TBCollection::~TBCollection() {
+  TBCollection::FreeAll();
+  SetCapacity(0);
+}
+
+TObject* TBCollection::GetItem(int32_t index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
+
+void TBCollection::SetItem(int32_t index, TObject* item) {
+  if (index < 0 || index >= count_) return;
+  ValidateEntry(item);
+  items_[index] = item;
+}
+
+void TBCollection::SetCapacity(int32_t n) {
+  if (n < 0) n = 0;
+  if (n < count_) n = count_;
+  if (n > kMaxCapacity) n = kMaxCapacity;
+  if (n == capacity_) return;
+  if (n == 0) {
+    std::free(items_);
+    items_ = nullptr;
+  } else {
+    void* grown = std::realloc(items_, static_cast<size_t>(n) * sizeof(TObject*));
+    if (!grown) throw rtl::EOutOfMemory();
+    items_ = static_cast<TObject**>(grown);
+    if (n > capacity_) std::memset(items_ + capacity_, 0, static_cast<size_t>(n - capacity_) * sizeof(TObject*));
+  }
+  capacity_ = n;
+}
+
+void TBCollection::SetCount(int32_t n) {
+  if (n < 0) n = 0;
+  if (n > capacity_) SetCapacity(n);
+  if (n > capacity_) n = capacity_;
+  if (n > count_) std::memset(items_ + count_, 0, static_cast<size_t>(n - count_) * sizeof(TObject*));
+  count_ = n;
+}
+
+void TBCollection::DeleteAt(int32_t index) {
+  if (index < 0 || index >= count_) return;
+  --count_;
+  std::memmove(items_ + index, items_ + index + 1, static_cast<size_t>(count_ - index) * sizeof(TObject*));
+  items_[count_] = nullptr;
+}
+
+void TBCollection::InsertAt(int32_t index, TObject* item) {
+  if (index < 0 || index > count_) return;
+  ValidateEntry(item);
+  if (count_ == capacity_) {
+    // A fifth more once the step is small beside the capacity, else one step more; in 64 bits so that large
+    // capacities cannot overflow before SetCapacity cuts them to the limit.
+    int64_t grown = int64_t{delta_} * 5 < capacity_ ? int64_t{capacity_} * 6 / 5 : int64_t{capacity_} + delta_;
+    SetCapacity(static_cast<int32_t>(std::min<int64_t>(grown, kMaxCapacity)));
+    if (count_ == capacity_) return;
+  }
+  std::memmove(items_ + index + 1, items_ + index, static_cast<size_t>(count_ - index) * sizeof(TObject*));
+  items_[index] = item;
+  ++count_;
+}
+
+void TBCollection::FreeAll() {
+  while (count_ > 0) {
+    TObject* item = items_[count_ - 1];
+    items_[--count_] = nullptr;
+    FreeItem(item);
+  }
+}
+
+void TBCollection::Insert(TObject* item) { InsertAt(count_, item); }
+
+void TBCollection::FreeItem(TObject*) {}
+
+int32_t TBCollection::Compare(TObject* a, TObject* b) {
+  // On 64 bits the difference of two addresses does not fit 32 bits: only its sign is kept.
+  std::less<TObject*> less;
+  return less(a, b) ? -1 : less(b, a) ? 1 : 0;
+}
+
+// Position p is entry p - 1; sifts position k down over the first `range` positions.
+void TBCollection::SiftDown(int32_t k, int32_t range) {
+  for (;;) {
+    int32_t child = 2 * k;
+    if (child > range) return;
+    if (child + 1 <= range && Compare(items_[child - 1], items_[child]) < 0) ++child;
+    if (Compare(items_[child - 1], items_[k - 1]) < 0) return;
+    std::swap(items_[child - 1], items_[k - 1]);
+    k = child;
+  }
+}
+
+void TBCollection::SortItems() {
+  int32_t n = count_;
+  if (n < 2) return;
+  for (int32_t k = n / 2; k >= 1; --k) SiftDown(k, n);
+  for (int32_t m = n - 1; m >= 1; --m) {
+    std::swap(items_[0], items_[m]);
+    SiftDown(1, m);
+  }
+}
+
+bool TBCollection::Search(TObject* key, int32_t& index) {
+  int32_t low = 0, high = count_;
+  while (low < high) {
+    int32_t middle = low + (high - low) / 2;
+    if (Compare(items_[middle], key) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  index = low;
+  return low < count_ && Compare(items_[low], key) == 0;
+}
+
+bool TBCollection::FindItem(TObject* key, TObject*& item) {
+  int32_t index;
+  bool found = Search(key, index);
+  item = found ? items_[index] : nullptr;
+  return found;
+}
+
+int32_t TBCollection::InsertSorted(TObject* item) {
+  int32_t index;
+  Search(item, index);
+  InsertAt(index, item);
+  return index;
+}
+
+bool TBCollection::LinearSearch(TObject* key, int32_t& index) {
+  for (index = 0; index < count_; ++index) {
+    if (Compare(items_[index], key) == 0) return true;
+  }
+  return false;
+}
+
+bool TBCollection::LinearFind(TObject* key, TObject*& item) {
+  int32_t index;
+  bool found = LinearSearch(key, index);
+  item = found ? items_[index] : nullptr;
+  return found;
+}
+
+void TBCollection::ValidateEntry(TObject*) const {}
+
+}  // namespace standart

@@ -1,0 +1,136 @@
+#include "Standart/identitem.h"
+
+#include "Standart/sortcoll.h"
+#include "platform/classes/assertion.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+
+namespace standart {
+
+using classes::TypeKind;
+
+TIdentItem::TIdentItem(int32_t, TObject*) {}
+
+int32_t TIdentItem::GetId() const { throw classes::EAbstractError(rtl::consts::kAbstractError); }
+
+void TIdentItem::Assign(const TPersistent* source) {
+  const auto* item = classes::As<TIdentItem>(source);
+  if (!item) {
+    TPersistent::Assign(source);
+    return;
+  }
+  const classes::TClass* sourceClass = item->ClassType();
+  const classes::TClass* ownClass = ClassType();
+  const classes::TClass* common;
+  if (ownClass->InheritsFrom(sourceClass)) {
+    common = sourceClass;
+  } else if (sourceClass->InheritsFrom(ownClass)) {
+    common = ownClass;
+  } else {
+    TPersistent::Assign(source);
+    return;
+  }
+  for (const PropInfo* p : common->Properties()) AssignProperty(item, p);
+}
+
+void TIdentItem::AssignProperty(const TIdentItem* source, const PropInfo* p) {
+  if (!(p->HasSetter() || p->Kind() == TypeKind::Class) || !p->IsStored(source)) return;
+  switch (p->Kind()) {
+    case TypeKind::Integer:
+    case TypeKind::Char:
+    case TypeKind::Enumeration:
+    case TypeKind::Set:
+    case TypeKind::WChar:
+    case TypeKind::Int64:
+      p->SetOrdinal(this, p->GetOrdinal(source));
+      break;
+    case TypeKind::Float:
+      switch (p->PropType()->floatKind) {
+        case classes::FloatKind::Currency:
+          p->SetCurrency(this, p->GetCurrency(source));
+          break;
+        case classes::FloatKind::Extended:
+          p->SetExtended(this, p->GetExtended(source));
+          break;
+        default:
+          p->SetFloat(this, p->GetFloat(source));
+          break;
+      }
+      break;
+    case TypeKind::WString:
+      p->SetWideText(this, p->GetWideText(source));
+      break;
+    case TypeKind::ShortString:
+    case TypeKind::LString:
+      p->SetText(this, p->GetText(source));
+      break;
+    case TypeKind::Class: {
+      auto* own = classes::As<TPersistent>(p->GetObject(this));
+      auto* theirs = classes::As<TPersistent>(p->GetObject(source));
+      if (own && theirs) {
+        try {
+          own->Assign(theirs);
+        } catch (const rtl::EConvertError&) {
+          // The held objects cannot copy each other: left as they are.
+        }
+      }
+      break;
+    }
+    case TypeKind::Method:
+      p->SetMethod(this, p->GetMethod(source));
+      break;
+    case TypeKind::Variant:
+      p->SetVariant(this, p->GetVariant(source));
+      break;
+    default:
+      break;
+  }
+}
+
+TSortCollection* TIdentItem::GetCollection() const { return nullptr; }
+
+void TIdentItem::Detach() {
+  TSortCollection* collection = GetCollection();
+  if (!collection) return;
+  int32_t index;
+  if (!collection->Search(this, index)) return;
+  if (collection->Duplicates() != dmAccept) {
+    if (collection->TBCollection::GetItem(index) != this) classes::AssertionFailure("sortcoll", __LINE__);
+  } else {
+    const int32_t id = GetId();
+    for (;; ++index) {
+      TIdentItem* entry = collection->GetItem(index);
+      if (!entry || entry->GetId() != id) return;  // the end, or another key: not there
+      if (entry == this) break;
+    }
+  }
+  collection->RemoveEntry(index);
+}
+
+bool TIdentItem::Differs(const TIdentItem* other) const { return ObjectsDiffer(this, other); }
+
+bool TIdentItem::ShouldWrite(TSortCollection*, classes::TFiler*) const { return true; }
+
+TPersistent* TIdentItem::GetOwner() const { return GetCollection(); }
+
+AnsiString TIdentItem::GetNamePath() const {
+  if (TSortCollection* collection = GetCollection()) {
+    return rtl::Format("%s[%d]", {collection->GetNamePath(), GetId()});
+  }
+  return rtl::Format("%s(%d)", {ClassName(), GetId()});
+}
+
+void TIdentItem::DetachBeforeDestruction() {
+  TSortCollection* collection = GetCollection();
+  if (collection && !collection->Clearing()) Detach();
+}
+
+void TIntegerId::SetId(int32_t value) {
+  TSortCollection* collection = GetCollection();
+  Detach();
+  Id = value;
+  if (collection) collection->InsertSorted(this);
+}
+
+}  // namespace standart
