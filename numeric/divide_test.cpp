@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "numeric/numeric.h"
 #include "numeric/numeric_test_support.h"
@@ -19,22 +20,24 @@ struct DivisionCase {
 };
 
 void Check(const DivisionCase& c, void (TNumeric::*divide)(const TNumeric&)) {
-  TTestNumber n(c.scale, c.value, c.mode);
   const TTestNumber divisor(c.otherScale, c.other);
-  if (!c.quotient) {
-    try {
-      (n.*divide)(divisor);
-      ADD_FAILURE() << c.value << " / " << c.other << " should overflow";
-    } catch (const eNumericException& e) {
-      EXPECT_STREQ(e.what(), "MulNum: Int64 overflow");
+  OnPlainAndDerived(c.scale, c.value, c.mode, [&](TNumeric& n, const std::string& variant) {
+    SCOPED_TRACE(variant + ": " + std::to_string(c.value) + " / " + std::to_string(c.other));
+    if (!c.quotient) {
+      try {
+        (n.*divide)(divisor);
+        ADD_FAILURE() << "should overflow";
+      } catch (const eNumericException& e) {
+        EXPECT_STREQ(e.what(), "MulNum: Int64 overflow");
+      }
+      EXPECT_EQ(n.Value(), c.value);
+      EXPECT_EQ(n.Scale(), c.scale);
+      return;
     }
-    EXPECT_EQ(n.Value(), c.value);
-    EXPECT_EQ(n.Scale(), c.scale);
-    return;
-  }
-  (n.*divide)(divisor);
-  EXPECT_EQ(n.Value(), *c.quotient) << c.value << " / " << c.other;
-  EXPECT_EQ(n.Scale(), c.resultScale) << c.value << " / " << c.other;
+    (n.*divide)(divisor);
+    EXPECT_EQ(n.Value(), *c.quotient);
+    EXPECT_EQ(n.Scale(), c.resultScale);
+  });
 }
 
 TEST(NumericDivide, TakesAsManyDigitsAsFit) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -221,19 +222,23 @@ TEST(NumericAddition, RoundsTheOperandFirst) {
       {3, rmHalfAwayFromZero, -1, 3, kMax, kMax - 1, kMin},
   };
   for (const auto& c : cases) {
-    TTestNumber sum(c.scale, c.value, c.mode);
-    TTestNumber difference(c.scale, c.value, c.mode);
-    sum.Add(TTestNumber(c.otherScale, c.other));
-    difference.Subtract(TTestNumber(c.otherScale, c.other));
-    EXPECT_EQ(sum.Value(), c.sum);
-    EXPECT_EQ(difference.Value(), c.difference);
-    EXPECT_EQ(sum.Scale(), c.scale);
-    EXPECT_EQ(sum.RoundMode(), c.mode);
+    const TTestNumber other(c.otherScale, c.other);
+    OnPlainAndDerived(c.scale, c.value, c.mode, [&](TNumeric& sum, const std::string& variant) {
+      sum.Add(other);
+      EXPECT_EQ(sum.Value(), c.sum) << variant << ": " << c.value << " + " << c.other;
+      EXPECT_EQ(sum.Scale(), c.scale);
+      EXPECT_EQ(sum.RoundMode(), c.mode);
+    });
+    OnPlainAndDerived(c.scale, c.value, c.mode, [&](TNumeric& difference, const std::string& variant) {
+      difference.Subtract(other);
+      EXPECT_EQ(difference.Value(), c.difference) << variant << ": " << c.value << " - " << c.other;
+    });
   }
 }
 
 TEST(NumericAddition, FailuresLeaveTheNumber) {
-  TTestNumber n(0, kMax);
+  TNumeric n(0, rmHalfAwayFromZero);
+  n.SetMantissa(kMax);
   ExpectNumericError([&] { n.Add(TTestNumber(0, 1)); }, "Numeric: Int64 overflow");
   EXPECT_EQ(n.Value(), kMax);
   n.SetMantissa(kMin);
@@ -246,7 +251,8 @@ TEST(NumericAddition, FailuresLeaveTheNumber) {
 }
 
 TEST(NumericAddition, SetValueConvertsToOwnScale) {
-  TTestNumber n(2, 999, rmHalfAwayFromZero);
+  TNumeric n(2, rmHalfAwayFromZero);
+  n.SetMantissa(999);
   n.SetValue(TTestNumber(3, 1005, rmTowardZero));
   EXPECT_EQ(n.Value(), 101);
   EXPECT_EQ(n.Scale(), 2);
@@ -258,7 +264,6 @@ TEST(NumericAddition, SetValueConvertsToOwnScale) {
   TTestNumber tenths(1, 7);
   ExpectNumericError([&] { tenths.SetValue(TTestNumber(0, int64_t{1} << 59)); }, "MulNum: Int64 overflow");
   EXPECT_EQ(tenths.Value(), 0);  // cleared before the addition
-
 }
 
 TEST(NumericAssign, CopiesNumbersOnly) {
@@ -332,13 +337,16 @@ TEST(NumericMultiply, Products) {
       {2, rmHalfAwayFromZero, 100000000000000000, 6, 1234567, 123456700000000000},
   };
   for (const auto& c : cases) {
-    TTestNumber n(c.scale, c.value, c.mode);
-    n.Multiply(TTestNumber(c.otherScale, c.other));
-    EXPECT_EQ(n.Value(), c.product) << c.value << " * " << c.other;
-    EXPECT_EQ(n.Scale(), c.scale);
+    const TTestNumber other(c.otherScale, c.other);
+    OnPlainAndDerived(c.scale, c.value, c.mode, [&](TNumeric& n, const std::string& variant) {
+      n.Multiply(other);
+      EXPECT_EQ(n.Value(), c.product) << variant << ": " << c.value << " * " << c.other;
+      EXPECT_EQ(n.Scale(), c.scale);
+    });
   }
 
-  TTestNumber square(2, 150);
+  TNumeric square(2, rmHalfAwayFromZero);
+  square.SetMantissa(150);
   square.Multiply(square);
   EXPECT_EQ(square.Value(), 225);
 }
@@ -356,9 +364,11 @@ TEST(NumericMultiply, OverflowLeavesTheNumber) {
       {0, 2, 0, kMin},
   };
   for (const auto& c : cases) {
-    TTestNumber n(c.scale, c.value);
-    ExpectNumericError([&] { n.Multiply(TTestNumber(c.otherScale, c.other)); }, "MulNum: Int64 overflow");
-    EXPECT_EQ(n.Value(), c.value);
+    OnPlainAndDerived(c.scale, c.value, rmHalfAwayFromZero, [&](TNumeric& n, const std::string& variant) {
+      SCOPED_TRACE(variant);
+      ExpectNumericError([&] { n.Multiply(TTestNumber(c.otherScale, c.other)); }, "MulNum: Int64 overflow");
+      EXPECT_EQ(n.Value(), c.value);
+    });
   }
 }
 
