@@ -2,7 +2,9 @@
 // floor: one machine instruction per operation) and GCC's decimal64 (a decimal floating-point type in software).
 // Goals: TNumeric addition within 3 times the integer addition; addition and multiplication faster than decimal64.
 //
-// Every operation reads its operands from arrays of varied values, so no result can be folded away.
+// Every operation reads its operands from arrays of varied values, so no result can be folded away. Results are
+// kept alive through their value (the mantissa for numbers), as the integer baseline keeps its sum in a register;
+// the virtual-slot variant keeps the whole object in memory, as code that only holds a TNumeric& must.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -74,7 +76,7 @@ void BM_NumericAdd(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     sum.Add(right[i++]);
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(sum.Value());
   }
 }
 BENCHMARK(BM_NumericAdd);
@@ -100,7 +102,7 @@ void BM_NumericAddRounded(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     sum.Add(right[i++]);
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(sum.Value());
   }
 }
 BENCHMARK(BM_NumericAddRounded);
@@ -128,7 +130,7 @@ void BM_NumericMultiply(benchmark::State& state) {
     product.SetMantissa(left[i & kMask]);
     product.Multiply(right[i]);
     ++i;
-    benchmark::DoNotOptimize(product);
+    benchmark::DoNotOptimize(product.Value());
   }
 }
 BENCHMARK(BM_NumericMultiply);
@@ -145,7 +147,7 @@ void BM_NumericMultiplyShortened(benchmark::State& state) {
     product.SetMantissa(left[i & kMask] * 1000000000 + 1);  // about 13 significant digits
     product.Multiply(right[i]);
     ++i;
-    benchmark::DoNotOptimize(product);
+    benchmark::DoNotOptimize(product.Value());
   }
 }
 BENCHMARK(BM_NumericMultiplyShortened);
@@ -174,7 +176,7 @@ void BM_NumericDivide(benchmark::State& state) {
     quotient.SetMantissa(left[i & kMask]);
     quotient.Divide(right[i]);
     ++i;
-    benchmark::DoNotOptimize(quotient);
+    benchmark::DoNotOptimize(quotient.Value());
   }
 }
 BENCHMARK(BM_NumericDivide);
@@ -188,7 +190,7 @@ void BM_NumericDivideKeepScale(benchmark::State& state) {
     quotient.SetMantissa(left[i & kMask]);
     quotient.DivideKeepScale(right[i]);
     ++i;
-    benchmark::DoNotOptimize(quotient);
+    benchmark::DoNotOptimize(quotient.Value());
   }
 }
 BENCHMARK(BM_NumericDivideKeepScale);

@@ -174,6 +174,8 @@ int64_t TNumeric::DivRound(uint8_t roundMode, int64_t a, int64_t b) const {
 
 int64_t TNumeric::Rescale(int32_t fromScale, int64_t m) const { return RescaleTo(scale_, fromScale, m); }
 
+int64_t TNumeric::RescaleOperand(const TNumeric& other) const { return RescaleTo(scale_, other.scale_, other.value_); }
+
 int64_t TNumeric::RescaleTo(int32_t toScale, int32_t fromScale, int64_t m) const {
   if (fromScale == toScale) return m;
   // Compare in 64 bits: the difference of two arbitrary 32-bit scales may not fit in 32.

@@ -145,9 +145,13 @@ class TNumeric : public classes::TPersistent {
   }
 
  private:
+  // Sums mostly run at one scale: the rescaling call stays out of the caller's loop.
   int64_t OperandAtOwnScale(const TNumeric& other) const {
-    return other.scale_ == scale_ ? other.value_ : Rescale(other.scale_, other.value_);
+    if (other.scale_ == scale_) [[likely]]
+      return other.value_;
+    return RescaleOperand(other);
   }
+  [[gnu::cold]] int64_t RescaleOperand(const TNumeric& other) const;
   int64_t RescaleTo(int32_t toScale, int32_t fromScale, int64_t m) const;
   // The product when the operands are too wide for one 64-bit product: other is shortened first.
   void MultiplyShortened(int64_t otherValue, int otherScale);
