@@ -97,11 +97,11 @@ void TNumeric::SetValue(const TNumeric& other) {
   return &typeid(*this) == &typeid(TNumeric);
 }
 
-[[gnu::always_inline]] inline int64_t TNumeric::DropDigits(int64_t m, int digits) const {
+[[gnu::always_inline]] inline int64_t TNumeric::DropDigits(uint8_t roundMode, int64_t m, int digits) const {
   // A plain TNumeric's DivRound is the base rule, so the power-of-ten form gives the same result without the
   // virtual call and the hardware division; any subclass is asked through its slot.
-  if (IsPlainNumeric()) return rounding::QuotientByPowerOf10(roundMode_, m, digits);
-  return DivRound(roundMode_, m, Pow10(static_cast<uint8_t>(digits)));
+  if (IsPlainNumeric()) return digits == 0 ? m : rounding::QuotientByPowerOf10(roundMode, m, digits);
+  return DivRound(roundMode, m, Pow10(static_cast<uint8_t>(digits)));
 }
 
 void TNumeric::Multiply(const TNumeric& other) {
@@ -114,7 +114,7 @@ void TNumeric::Multiply(const TNumeric& other) {
     // Both bit lengths together fit in 63 bits, so the exact product does too; it is rounded once, from scale
     // Scale + other's scale to Scale.
     const int64_t product = value_ * otherValue;
-    value_ = otherScale == 0 ? product : DropDigits(product, otherScale);
+    value_ = otherScale == 0 ? product : DropDigits(roundMode_, product, otherScale);
     return;
   }
   MultiplyShortened(otherValue, otherScale);
@@ -122,7 +122,7 @@ void TNumeric::Multiply(const TNumeric& other) {
 
 void TNumeric::MultiplyShortened(int64_t otherValue, int otherScale) {
   // Too wide for one product. First the whole part of other alone must fit.
-  const int64_t wholeOther = DivRound(rmHalfAwayFromZero, otherValue, Pow10(static_cast<uint8_t>(otherScale)));
+  const int64_t wholeOther = DropDigits(rmHalfAwayFromZero, otherValue, otherScale);
   CheckMulOverflow(wholeOther, value_);
 
   int64_t w = value_;
@@ -131,15 +131,13 @@ void TNumeric::MultiplyShortened(int64_t otherValue, int otherScale) {
 
   // Drop digits of other until the product fits; by the test above that ends by the time all of its fraction is
   // gone. A replaced DivRound could break that, so the bound is kept explicitly.
-  int64_t divisor = 1;
-  int32_t k = otherScale;
-  int64_t z = DivRound(rmHalfAwayFromZero, otherValue, divisor);
+  int dropped = 0;
+  int64_t z = DropDigits(rmHalfAwayFromZero, otherValue, dropped);
   while (BitLength(z) + BitLength(w) > 63) {
-    if (k == 0) RaiseNumericError(messages::kMulOverflow);
-    divisor *= 10;
-    --k;
-    z = DivRound(rmHalfAwayFromZero, otherValue, divisor);
+    if (dropped == otherScale) RaiseNumericError(messages::kMulOverflow);
+    z = DropDigits(rmHalfAwayFromZero, otherValue, ++dropped);
   }
+  const int32_t k = otherScale - dropped;
   value_ = Rescale(h + k, w * z);
 }
 
@@ -182,7 +180,7 @@ int64_t TNumeric::RescaleTo(int32_t toScale, int32_t fromScale, int64_t m) const
   const int64_t shift = static_cast<int64_t>(fromScale) - toScale;
   if (shift > 0) {
     if (shift > kMaxNumericScale) RaiseScaleOutOfRange(static_cast<int>(std::min<int64_t>(shift, 1 << 30)));
-    return DropDigits(m, static_cast<int>(shift));
+    return DropDigits(roundMode_, m, static_cast<int>(shift));
   }
   if (m == 0) return 0;
   // 10 to the 19th alone has bit length 64, so any wider factor fails the bit-length test.

@@ -155,8 +155,8 @@ class TNumeric : public classes::TPersistent {
   int64_t RescaleTo(int32_t toScale, int32_t fromScale, int64_t m) const;
   // The product when the operands are too wide for one 64-bit product: other is shortened first.
   void MultiplyShortened(int64_t otherValue, int otherScale);
-  // m / 10^digits rounded by this object's code, through DivRound (digits from 1 to 18).
-  int64_t DropDigits(int64_t m, int digits) const;
+  // m / 10^digits rounded by the code, as DivRound rounds (digits from 0 to 18).
+  int64_t DropDigits(uint8_t roundMode, int64_t m, int digits) const;
   // True when this object is exactly a TNumeric, not a subclass that may replace DivRound.
   bool IsPlainNumeric() const;
 

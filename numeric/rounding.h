@@ -19,9 +19,10 @@ inline uint64_t Magnitude(int64_t x) {
 bool RandomTieBit();
 
 // The signed result of magnitude quotient q and remainder r of a division by `divisor` (a magnitude, >= 1), rounded
-// by the code. kDivisorAtLeast2 drops the range test: with |b| >= 2 the quotient always fits. Where r != 0 the divisor is at least 2, so q <= 2^62 and one more unit stays in range. The decision
-// takes no branch on the operands' values (signs and remainders are unpredictable); only the code, constant per
-// object, selects the rule. 2r < 2 * divisor <= 2^64: exact in unsigned arithmetic.
+// by the code. Where r != 0 the divisor is at least 2, so q <= 2^62 and one more unit stays in range; only q = 2^63
+// from a divisor of 1 can leave it, and kDivisorAtLeast2 drops that test. The decision takes no branch on the
+// operands' values (signs and remainders are unpredictable); only the code, constant per object, selects the rule.
+// 2r < 2 * divisor <= 2^64: exact in unsigned arithmetic.
 template <bool kDivisorAtLeast2 = false>
 [[gnu::always_inline]] inline int64_t Rounded(uint8_t roundMode, uint64_t q, uint64_t r, uint64_t divisor,
                                               bool negative) {
