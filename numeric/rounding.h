@@ -71,12 +71,14 @@ inline int64_t Quotient(uint8_t roundMode, int64_t a, int64_t b) {
 // u / 2^(63+l), which is at most 1 / 10^k while u <= 2^(63+l) / 10^k, too little to pass the next integer. That
 // bound covers every magnitude up to 2^63 plus a rounding bias below 10^k (checked below). As l >= 4, the shift
 // passes 64 bits: only the high word of the product is needed.
+__extension__ typedef unsigned __int128 UInt128;
+
 struct PowerOf10Reciprocals {
   uint64_t multiplier[kMaxNumericScale + 1];
   uint8_t highShift[kMaxNumericScale + 1];  // the shift minus 64
   bool exactUpTo2Pow63PlusBias = true;
   constexpr PowerOf10Reciprocals() : multiplier(), highShift() {
-    using U128 = unsigned __int128;
+    using U128 = UInt128;
     for (int k = 1; k <= kMaxNumericScale; ++k) {
       const U128 d = static_cast<U128>(detail::kPowersOf10.power[k]);
       int l = 0;
@@ -88,7 +90,7 @@ struct PowerOf10Reciprocals {
     }
   }
   constexpr uint64_t Divide(uint64_t u, int k) const {
-    const auto high = static_cast<uint64_t>((static_cast<unsigned __int128>(u) * multiplier[k]) >> 64);
+    const auto high = static_cast<uint64_t>((static_cast<UInt128>(u) * multiplier[k]) >> 64);
     return high >> highShift[k];
   }
 };
