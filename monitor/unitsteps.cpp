@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "Standart/sortcoll.h"
 #include "errors/errorfacade.h"
 #include "monitor/monitor.h"
+#include "numeric/numericvalues.h"
 #include "platform/rtl/exception.h"
 #include "rpc/rpcbinding.h"
 #include "rpc/taskbinding.h"
@@ -17,13 +19,15 @@ struct UnitStep {
   void (*unload)();
 };
 
-// In load order. Units that this build does not contain yet take their places as follows: the collections, the
-// object stream and the comparison lists, in this order, before the error facade; the decimal values, the hall
-// plan classes and the component library with its fonts, in this order, between the RPC binding and the monitor.
+// In load order. Units that this build does not contain yet take their places as follows: the object stream and
+// the comparison lists, in this order, between the collections and the error facade; the hall plan classes and
+// the component library with its fonts, in this order, between the decimal values and the monitor.
 constexpr UnitStep kUnitSteps[] = {
+    {"collections", standart::LoadSortColl, standart::UnloadSortColl},
     {"error facade", errors::LoadErrorFacade, errors::UnloadErrorFacade},
     {"task library binding", rpc::LoadTaskBinding, rpc::UnloadTaskBinding},
     {"RPC binding", rpc::LoadRpcBinding, rpc::UnloadRpcBinding},
+    {"decimal values", numeric::LoadNumericValues, numeric::UnloadNumericValues},
     {"monitor", LoadMonitor, UnloadMonitor},
 };
 constexpr int kUnitCount = static_cast<int>(sizeof kUnitSteps / sizeof kUnitSteps[0]);
