@@ -66,7 +66,8 @@ class TStringList : public TPersistent {
   // Changing the comparison re-sorts a sorted list.
   void SetCaseSensitive(bool caseSensitive);
 
-  // From another TStringList: the texts and objects; the sorting settings stay.
+  // From another TStringList: the texts and objects; the sorting settings stay. A sorted list applies its
+  // duplicates rule as adding the texts one by one would; under dupError a duplicate leaves the list unchanged.
   void Assign(const TPersistent* source) override;
 
   // The list's own comparison of two texts (case rule as set).
