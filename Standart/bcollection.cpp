@@ -46,6 +46,8 @@ void TBCollection::SetCapacity(int32_t n) {
 
 void TBCollection::SetCount(int32_t n) {
   if (n < 0) n = 0;
+  // Growing adds empty entries: refused by a collection that stores only real items.
+  if (n > count_) ValidateEntry(nullptr);
   if (n > capacity_) SetCapacity(n);
   if (n > capacity_) n = capacity_;
   if (n > count_) std::memset(items_ + count_, 0, static_cast<size_t>(n - count_) * sizeof(TObject*));

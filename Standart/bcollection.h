@@ -41,7 +41,8 @@ class TBCollection : public TPersistent {
   // Delta becomes n when n > 0, else 1.
   void SetDelta(int32_t n) { delta_ = n > 0 ? n : 1; }
   // n below 0 becomes 0; the capacity grows to n first when needed (n is cut to the capacity reached). Entries
-  // that become part of the list again after a shrink are cleared, so no stale reference comes back.
+  // that become part of the list again after a shrink are cleared, so no stale reference comes back. Growing
+  // stores empty entries, so it raises whatever ValidateEntry raises for null.
   void SetCount(int32_t n);
 
   // Removes the reference at the index (nothing unless 0 <= index < Count); the item is not disposed of.

@@ -123,7 +123,20 @@ AnsiString TIdentItem::GetNamePath() const {
 
 void TIdentItem::DetachBeforeDestruction() {
   TSortCollection* collection = GetCollection();
-  if (collection && !collection->Clearing()) Detach();
+  if (!collection || collection->Clearing()) return;
+  try {
+    Detach();
+  } catch (...) {
+    // A destructor cannot report. Detach fails when the item is not where its key says (an item left out under
+    // dmIgnore or dmRaise, beside one with its key); the entry is still removed if it is anywhere, so that no
+    // reference to the destroyed item stays behind.
+    for (int32_t i = collection->Count() - 1; i >= 0; --i) {
+      if (collection->TBCollection::GetItem(i) == this) {
+        collection->RemoveEntry(i);
+        break;
+      }
+    }
+  }
 }
 
 void TIntegerId::SetId(int32_t value) {

@@ -64,7 +64,8 @@ class TIdentItem : public TPersistent {
 
  protected:
   // For a subclass whose GetCollection names a collection: called from its destructor, detaches the item unless the
-  // collection is being cleared. (A base destructor cannot reach the subclass's GetCollection.)
+  // collection is being cleared. (A base destructor cannot reach the subclass's GetCollection.) Never raises: when
+  // Detach fails, the item's entry is looked for by identity and removed.
   void DetachBeforeDestruction();
 };
 

@@ -76,6 +76,7 @@ int32_t TSortCollection::InsertSorted(TObject* item) {
         return index;
       case dmRaise:
         DuplicateError(static_cast<TIdentItem*>(item)->GetId());
+        return index;
       default:
         break;
     }

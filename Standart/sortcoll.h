@@ -51,8 +51,9 @@ class TSortCollection : public TBCollection {
   // appended without a search. Under dmIgnore a key already present gives null (the new item is destroyed, so
   // nothing leaks); under dmRaise the new item is destroyed and EListError propagates.
   virtual TIdentItem* CreateItem(int32_t id, TObject* owner);
-  // EListError "Item with key <id> already exists in collection."
-  [[noreturn]] virtual void DuplicateError(int32_t id);
+  // EListError "Item with key <id> already exists in collection." An override that returns instead leaves the new
+  // item out, as dmIgnore does.
+  virtual void DuplicateError(int32_t id);
   virtual AnsiString TranslateName(const AnsiString& name);
   // Reader hooks (the object stream reader calls them while it fills the collection).
   virtual void ItemRead(TIdentItem* item, bool isNew);
@@ -89,7 +90,7 @@ class TSortCollection : public TBCollection {
   int32_t WriteCount = 0;
 
  protected:
-  // Only keyed items are stored.
+  // Only keyed items are stored: anything else, null included, raises EInvalidCast.
   void ValidateEntry(TObject* item) const override;
 
  private:

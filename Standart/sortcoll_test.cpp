@@ -133,6 +133,26 @@ TEST(SortCollection, DuplicateRules) {
   EXPECT_EQ(Ids(ignore), (std::vector<int32_t>{7, 8}));
 }
 
+TEST(SortCollection, EmptyEntriesAndQuietDuplicateErrorsStayOut) {
+  // Growing the count would add entries that are no keyed items.
+  TDishes c;
+  c.Add(3);
+  EXPECT_THROW(c.SetCount(4), classes::EInvalidCast);
+  EXPECT_EQ(c.Count(), 1);
+  EXPECT_EQ(c.IndexOfId(3), 0);
+
+  // A DuplicateError that does not raise leaves the duplicate out.
+  struct TQuietDishes : TDishes {
+    void DuplicateError(int32_t id) override { refused.push_back(id); }
+    std::vector<int32_t> refused;
+  } quiet;
+  quiet.SetDuplicates(dmRaise);
+  quiet.Add(7);
+  EXPECT_EQ(quiet.Add(7), nullptr);
+  EXPECT_EQ(quiet.refused, std::vector<int32_t>{7});
+  EXPECT_EQ(Ids(quiet), std::vector<int32_t>{7});
+}
+
 TEST(SortCollection, LookupsAndDeleteById) {
   std::vector<int32_t> freed;  // outlives the collection, whose items report into it
   TDishes c;
@@ -316,6 +336,29 @@ TEST(IdentItem, LinkedItemsDetachAndMoveWithSetId) {
   EXPECT_EQ(c.GetItem(0), second);
   first->home = nullptr;
   delete first;
+}
+
+TEST(IdentItem, AnItemLeftOutBesideItsKeyIsDestroyedSafely) {
+  for (TDuplicatesMode mode : {dmIgnore, dmRaise}) {
+    TSortCollection c;
+    c.SetDuplicates(mode);
+    c.SetItemClass(TLinked::StaticClass());
+    std::vector<TLinked*> items;
+    for (int32_t id : {1, 5}) {
+      items.push_back(static_cast<TLinked*>(c.CreateItem(id, nullptr)));
+      items.back()->home = &c;
+    }
+    // The new key is taken; the item stays out of the collection but still names it.
+    if (mode == dmRaise) {
+      EXPECT_THROW(items[0]->SetId(5), rtl::EListError);
+    } else {
+      items[0]->SetId(5);
+    }
+    ASSERT_EQ(Ids(c), std::vector<int32_t>{5});
+    delete items[0];
+    ASSERT_EQ(c.Count(), 1) << mode;
+    EXPECT_EQ(c.GetItem(0), items[1]);
+  }
 }
 
 TEST(IdentItem, DetachChecksTheEntryUnderStrictRules) {

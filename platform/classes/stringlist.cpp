@@ -171,8 +171,30 @@ void TStringList::SetCaseSensitive(bool caseSensitive) {
 void TStringList::Assign(const TPersistent* source) {
   if (auto* list = As<TStringList>(source)) {
     if (list == this) return;
+    std::vector<Item> previous = std::move(items_);
     items_ = list->items_;
-    if (sorted_) Sort();
+    if (!sorted_) return;
+    try {
+      Sort();
+      if (duplicates_ != dupAccept) {
+        // Added again one by one, in sorted order so that each lands at the end: the duplicates rule applies as
+        // it does to Add, with the list's own Find.
+        std::vector<Item> all = std::move(items_);
+        items_.clear();
+        items_.reserve(all.size());
+        for (Item& item : all) {
+          int index;
+          if (Find(item.text.View(), index)) {
+            if (duplicates_ == dupError) throw rtl::EStringListError(rtl::consts::kDuplicateString);
+            continue;
+          }
+          InsertItem(index, item.text, item.object);
+        }
+      }
+    } catch (...) {
+      items_ = std::move(previous);
+      throw;
+    }
     return;
   }
   TPersistent::Assign(source);

@@ -49,8 +49,8 @@ class TStringList : public TPersistent {
   virtual int IndexOf(std::string_view text) const;
   int IndexOfObject(const TObject* object) const;
 
-  // Binary search of a sorted list: true when found. `index` is the first equal entry (unless duplicates are
-  // accepted, any equal entry), or where the text would be inserted.
+  // Binary search of a sorted list: true when found. `index` is an equal entry (with dupAccept the first of them;
+  // under the other rules the list holds only one), or where the text would be inserted.
   virtual bool Find(std::string_view text, int& index) const;
   virtual void Sort();
   // Sorts by the comparison; entries that compare equal keep no particular order. The comparison always sees the
@@ -66,7 +66,8 @@ class TStringList : public TPersistent {
   // Changing the comparison re-sorts a sorted list.
   void SetCaseSensitive(bool caseSensitive);
 
-  // From another TStringList: the texts and objects; the sorting settings stay.
+  // From another TStringList: the texts and objects; the sorting settings stay. A sorted list applies its
+  // duplicates rule as adding the texts one by one would; under dupError a duplicate leaves the list unchanged.
   void Assign(const TPersistent* source) override;
 
   // The list's own comparison of two texts (case rule as set).

@@ -91,5 +91,32 @@ TEST(StringList, Assign) {
   EXPECT_THROW(b.Assign(nullptr), rtl::EConvertError);
 }
 
+TEST(StringList, AssignIntoASortedListKeepsItsDuplicatesRule) {
+  TStringList source;
+  TObject first, second;
+  source.AddObject("pear", &first);
+  source.Add("fig");
+  source.AddObject("PEAR", &second);
+  struct Case {
+    TDuplicates rule;
+    std::vector<std::string> texts;  // empty: refused, the old content stays
+  };
+  for (const Case& c : {Case{dupAccept, {"fig", "pear", "PEAR"}}, Case{dupIgnore, {"fig", "pear"}},
+                        Case{dupError, {}}}) {
+    TStringList target;
+    target.SetSorted(true);
+    target.SetDuplicates(c.rule);
+    target.Add("old");
+    if (c.texts.empty()) {
+      EXPECT_THROW(target.Assign(&source), rtl::EStringListError);
+      EXPECT_EQ(Texts(target), std::vector<std::string>{"old"});
+      continue;
+    }
+    target.Assign(&source);
+    EXPECT_EQ(Texts(target), c.texts) << c.rule;
+    EXPECT_EQ(target.GetObject(1), &first) << c.rule;  // the first of equal texts is the one kept
+  }
+}
+
 }  // namespace
 }  // namespace classes
