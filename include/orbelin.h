@@ -168,8 +168,9 @@ ORB_API void InitMonitor(void);
  *   args        a typed-value array (a dynamic array, e.g. from OrbNewArgs; NULL when empty). The library reads
  *               it and sends copies; the array and its payloads stay the host's.
  *   resultText  out: a Text variable. On entry it must be NULL or hold a reference the host owns: the call
- *               releases it first, then stores a new reference that the host releases with OrbReleaseText.
- *               May be NULL when the text is not wanted.
+ *               takes that reference over (and drops it when it returns, so the same text may also be the path
+ *               or one of the arguments), then stores a new reference that the host releases with
+ *               OrbReleaseText. May be NULL when the text is not wanted.
  *   resultCode  out: the result code (table above). May be NULL.
  * Never ends the host process and never lets an error through: errors become ORB_RESULT_RAISED. A GetReport
  * after CloseMonitor answers 1 at once (the worker is gone for good). */

@@ -29,7 +29,10 @@ void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, c
   // Our own reference to the host's array for the length of the call.
   rtl::arrayraw::AddRef(const_cast<rpc::TVarRec*>(args));
   const rpc::tVarRecDinamicArray hostArgs = rpc::tVarRecDinamicArray::Adopt(const_cast<rpc::TVarRec*>(args));
-  rtl::textraw::Release(resultText);
+  // The out variable is emptied now, but its old reference is dropped only when the call ends: a host may pass the
+  // same text as the path or inside its arguments, and it must stay alive until both have been copied.
+  const rtl::AnsiString previousResult = rtl::AnsiString::Adopt(resultText);
+  resultText = nullptr;
 
   // A copy up to the zero byte: hosts may pass a plain zero-ended string as well as a counted text.
   const rtl::AnsiString path(configFile);

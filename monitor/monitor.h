@@ -15,8 +15,8 @@ void InitMonitor();
 // One report request: points the log at the configuration path with ".log" (the path is a counted text or any
 // zero-ended string; it is copied), finds or creates the path's context,
 // sends `kind` and copies of `args` (a typed-value array variable, null when empty; the host keeps it) and blocks
-// until the report is done. `resultText` is an out text variable: its old reference is released first, then it
-// receives a shared reference to the context's text. Raises only when a host value cannot be copied
+// until the report is done. `resultText` is an out text variable: it is emptied first and receives a shared reference
+// to the context's text; its old reference is dropped when the call ends (so it may be the path or an argument). Raises only when a host value cannot be copied
 // ("not implemented."); the request then never reaches the worker. `failureReason` receives why a request
 // failed (empty when it went through).
 void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, char*& resultText,

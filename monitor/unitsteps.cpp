@@ -19,9 +19,9 @@ struct UnitStep {
   void (*unload)();
 };
 
-// In load order. Units that this build does not contain yet take their places as follows: the object stream and
-// the comparison lists, in this order, between the collections and the error facade; the hall plan classes and
-// the component library with its fonts, in this order, between the decimal values and the monitor.
+// In load order. Units that this build does not contain yet take their places as follows: the object stream
+// between the collections and the error facade (the comparison lists follow it, with nothing to load); the hall
+// plan classes and the component library with its fonts, in this order, between the decimal values and the monitor.
 constexpr UnitStep kUnitSteps[] = {
     {"collections", standart::LoadSortColl, standart::UnloadSortColl},
     {"error facade", errors::LoadErrorFacade, errors::UnloadErrorFacade},

@@ -7,6 +7,7 @@
 #include "errors/exceptions.h"
 #include "platform/rtl/dynarray.h"
 #include "platform/sys/system.h"
+#include "rpc/netdescriptors.h"
 
 namespace rpc {
 
@@ -98,9 +99,10 @@ void RegisterPersistentProcs() {
 void LoadRpcBinding() {
   RegisterPersistentProcs();
   errors::ExceptErrorList({330, 331, 334, 335, 336, 339});
-  // tProtocols and tFileIdentItem are registered here once the class registry exists.
+  RegisterNetDescriptors();
 }
 
-void UnloadRpcBinding() {}
+// The registry entries are the only thing the load step made that outlives it.
+void UnloadRpcBinding() { UnregisterNetDescriptors(); }
 
 }  // namespace rpc

@@ -1,5 +1,6 @@
 // Binding to the RPC kernel: the library's module handle, the procedures the kernel sizes results with, the one
-// call wrapper through which every remote procedure is called, and the binding's load and unload steps.
+// call wrapper through which every remote procedure is called, and the binding's load and unload steps (the load
+// step also registers the network descriptors of netdescriptors.h by name).
 //
 // Results that the kernel builds for this library come from the shared C heap through the sizing procedures, so
 // that ReleaseValues can free them. The sizing procedures never let an exception cross the C boundary: they stash

@@ -94,6 +94,23 @@ Result Host::ReportWithPlainPath(const std::string& configFile, uint8_t kind) {
   return Call(configFile.c_str(), kind, {});
 }
 
+Result Host::ReportIntoThePathText(const std::string& configFile, uint8_t kind) {
+  char* text = newText_(configFile.data(), configFile.size());
+  OrbVarRec* array = newArgs_(1);
+  array[0].Value.Text = text;
+  array[0].Tag = ORB_VK_STRING;
+  Result r;
+  r.code = -12345;
+  getReport_(text, kind, array, &text, &r.code);
+  r.text.assign(text ? text : "", textLength_(text));
+  r.reason = lastError_();
+  r.raised = lastRaised_() != 0;
+  releaseText_(text);
+  array[0] = OrbVarRec{};  // the array never held a reference of its own
+  releaseArgs_(array);
+  return r;
+}
+
 Result Host::Call(const char* config, uint8_t kind, const std::vector<Value>& args) {
   OrbVarRec* array = newArgs_(args.size());
   for (size_t i = 0; i < args.size(); ++i) {

@@ -47,6 +47,9 @@ class Host {
   Result Report(const std::string& configFile, uint8_t kind, const std::vector<Value>& args = {});
   // The same with the path handed over as a plain zero-ended string instead of a counted text.
   Result ReportWithPlainPath(const std::string& configFile, uint8_t kind);
+  // One text, made with the host helpers and held by the host alone, is the path, the only argument (tag 11, not
+  // counted, as an array of constants holds it) and the result variable, all in one call.
+  Result ReportIntoThePathText(const std::string& configFile, uint8_t kind);
   void Close();
   // dlclose; true when the library is no longer in the process afterwards.
   bool Unload();

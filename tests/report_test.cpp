@@ -143,6 +143,13 @@ TEST_F(Reports, APlainZeroEndedPathIsAcceptedAndCopied) {
   EXPECT_EQ(server_.Calls("RefCanLoadCollections"), 1);
 }
 
+TEST_F(Reports, TheResultVariableMayHoldThePathAndAnArgument) {
+  Result r = host_->ReportIntoThePathText(config_, ORB_RK_ORDERS);
+  EXPECT_EQ(r.code, 0) << r.reason;
+  EXPECT_EQ(r.text, "i2 s'" + config_ + "'");
+  EXPECT_EQ(server_.Stations(), std::vector<std::string>{"Bar2"});
+}
+
 TEST_F(Reports, AFileWithoutConfigSectionUsesTheDefaultNames) {
   const std::string bare = dir_.File("bare.ini");
   WriteFile(bare, ConfigText({}, {{"RELAYHUB", server_.Port()}}));
