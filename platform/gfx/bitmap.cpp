@@ -108,36 +108,41 @@ void TBitmap::SetSize(int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  TBitmap old(std::move(*this));
-  Allocate(width, height, old.format_, true);
-  transparent_ = old.transparent_;
-  transparentMode_ = old.transparentMode_;
-  transparentColor_ = old.transparentColor_;
-  int32_t rows = std::min(height_, old.height_);
-  size_t bytes = std::min(stride_, old.stride_);
-  size_t used = static_cast<size_t>(std::min(width_, old.width_)) * BytesPerPixel();
-  bytes = std::min(bytes, used);
-  if (bytes == 0 || !pixels_ || !old.pixels_) return;
-  for (int32_t y = 0; y < rows; ++y) std::memcpy(ScanLine(y), old.ScanLine(y), bytes);
+  // The new block is made first, so that a size the memory cannot hold leaves the picture as it was.
+  TBitmap resized;
+  resized.Allocate(width, height, format_, true);
+  const TBitmap& old = *this;
+  int32_t rows = std::min(height, height_);
+  size_t bytes = static_cast<size_t>(std::min(width, width_)) * BytesPerPixel();
+  if (bytes > 0)
+    for (int32_t y = 0; y < rows; ++y) std::memcpy(resized.ScanLine(y), old.ScanLine(y), bytes);
+  TakePixels(resized);
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (format == format_) return;
-  TBitmap old(std::move(*this));
-  Allocate(old.width_, old.height_, format, true);
-  transparent_ = old.transparent_;
-  transparentMode_ = old.transparentMode_;
-  transparentColor_ = old.transparentColor_;
-  int from = old.BytesPerPixel(), to = BytesPerPixel();
+  TBitmap converted;
+  converted.Allocate(width_, height_, format, true);
+  const TBitmap& old = *this;
+  int from = old.BytesPerPixel(), to = converted.BytesPerPixel();
   for (int32_t y = 0; y < height_; ++y) {
     const uint8_t* s = old.ScanLine(y);
-    uint8_t* d = ScanLine(y);
+    uint8_t* d = converted.ScanLine(y);
     for (int32_t x = 0; x < width_; ++x, s += from, d += to) {
       d[0] = s[0];
       d[1] = s[1];
       d[2] = s[2];
     }
   }
+  TakePixels(converted);
+}
+
+void TBitmap::TakePixels(TBitmap& from) {
+  width_ = std::exchange(from.width_, 0);
+  height_ = std::exchange(from.height_, 0);
+  format_ = from.format_;
+  stride_ = std::exchange(from.stride_, 0);
+  pixels_ = std::move(from.pixels_);
 }
 
 TColor TBitmap::Pixel(int32_t x, int32_t y) const {

@@ -39,13 +39,13 @@ class TBitmap {
   int32_t Height() const { return height_; }
   bool Empty() const { return width_ == 0 || height_ == 0; }
   // Resizes keeping the overlapping part; new pixels are black. Negative sizes count as 0.
-  // Raises EOutOfMemory for pictures beyond 2 GiB.
+  // Raises EOutOfMemory for pictures beyond 2 GiB or beyond the memory, leaving the picture as it was.
   void SetSize(int32_t width, int32_t height);
   void SetWidth(int32_t width) { SetSize(width, height_); }
   void SetHeight(int32_t height) { SetSize(width_, height); }
 
   TPixelFormat PixelFormat() const { return format_; }
-  // Converts the pixels; going to 32 bits sets the fourth byte to 0.
+  // Converts the pixels; going to 32 bits sets the fourth byte to 0. A failure leaves the picture as it was.
   void SetPixelFormat(TPixelFormat format);
   int BytesPerPixel() const { return format_ == TPixelFormat::pf32bit ? 4 : 3; }
   size_t Stride() const { return stride_; }
@@ -92,6 +92,8 @@ class TBitmap {
   void Allocate(int32_t width, int32_t height, TPixelFormat format, bool zeroFill);
   uint8_t* MutableBits();
   void Unshare();
+  // Takes over the picture of `from` (size, format and pixel block), keeping this bitmap's other settings.
+  void TakePixels(TBitmap& from);
   size_t RowOffset(int32_t y) const { return static_cast<size_t>(height_ - 1 - y) * stride_; }
 
   int32_t width_ = 0;

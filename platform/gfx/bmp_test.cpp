@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,16 @@ TEST(BmpReader, HostileHeadersAreRefusedOrSurvived) {
   for (uint8_t v : {0xFF, 0x00, 0x02, 0xFF, 0xFF, 0x00, 0x02, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x07, 0x00, 0xFE})
     wild.push_back(v);
   ExpectRefusedOrSane(wild);
+
+  // One pixel wide and 600 million high, with RLE data enough for that many pixels: the bitmap's padded rows would
+  // pass 2 GiB, and that is the reader's refusal, not a failed allocation.
+  std::vector<uint8_t> tall(1062 + 2400000, 0);  // the headers and palette, then end-of-line codes
+  std::copy_n(rle.begin(), 1062, tall.begin());
+  Put32(tall, 18, 1);
+  Put32(tall, 22, 600000000);
+  Put32(tall, 34, 0);
+  TBitmap b;
+  EXPECT_THROW(LoadBytes(b, tall), rtl::EInvalidGraphic);
 }
 
 }  // namespace

@@ -251,7 +251,9 @@ size_t BmpReader::Decode(const uint8_t* data, size_t size, TBitmap& target) {
   const size_t avail = size - l.pixelOffset;
   const uint64_t count = static_cast<uint64_t>(l.width) * static_cast<uint64_t>(l.height);
   const TPixelFormat format = l.bitCount == 32 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
-  if (count * (format == TPixelFormat::pf32bit ? 4 : 3) > kMaxOutputBytes) Invalid();
+  // The bitmap's own rows, padding included: a picture the bitmap could not hold is not a valid file either.
+  const uint64_t rowBytes = (static_cast<uint64_t>(l.width) * (format == TPixelFormat::pf32bit ? 4 : 3) + 3) & ~uint64_t{3};
+  if (rowBytes * static_cast<uint64_t>(l.height) > kMaxOutputBytes) Invalid();
 
   TBitmap picture;
   size_t end;

@@ -148,6 +148,12 @@ TEST(Bitmap, SizeFormatAndCopies) {
   b.SetSize(-5, 3);
   EXPECT_TRUE(b.Empty());
   EXPECT_THROW(TBitmap(100000, 100000), rtl::EOutOfMemory);
+  // A size that cannot be had leaves the picture whole.
+  TBitmap kept(3, 2);
+  kept.SetPixel(1, 1, clRed);
+  EXPECT_THROW(kept.SetSize(100000, 100000), rtl::EOutOfMemory);
+  EXPECT_EQ(kept.Width(), 3);
+  EXPECT_EQ(kept.Pixel(1, 1), clRed);
 }
 
 }  // namespace

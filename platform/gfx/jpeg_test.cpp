@@ -191,6 +191,15 @@ TEST(Jpeg, LibjpegErrorsAndStreamErrorsBecomeExceptions) {
     }
   }
 
+  // Heights past libjpeg's limit are refused however many threads compress.
+  for (int threads : {1, 2}) {
+    TJPEGImage tall;
+    tall.Assign(TBitmap(8, 65520));
+    tall.SetEncodeThreads(threads);
+    rtl::TMemoryStream out;
+    EXPECT_THROW(tall.SaveToStream(out), rtl::EInvalidGraphic) << threads << " threads";
+  }
+
   std::string path = testing::ScratchPath("jpeg_readonly.jpg");
   { rtl::TFileStream create(rtl::AnsiString(path), rtl::TFileStream::fmCreate); }
   rtl::TFileStream readOnly(rtl::AnsiString(path), rtl::TFileStream::fmOpenRead);

@@ -211,6 +211,7 @@ void EncodeInStrips(const TBitmap& pixels, int quality, int threads, rtl::TStrea
     ok[i] = Compress(failures[i], &d.manager, pixels, strips[i], quality, interval);
   };
   std::vector<std::thread> helpers;
+  helpers.reserve(n);  // no growth once threads run: a failed growth would drop joinable threads
   size_t next = 1;
   try {
     for (; next < n; ++next) helpers.emplace_back(work, next);
@@ -251,7 +252,8 @@ int JpegEncodeThreads(const TBitmap& pixels, int setting) {
 
 void EncodeJpeg(const TBitmap& pixels, int quality, int threads, rtl::TStream& stream) {
   const int32_t mcuRows = (pixels.Height() + kMcuRows - 1) / kMcuRows;
-  if (threads > 1 && mcuRows >= 2 && pixels.Width() <= 65535 && pixels.Height() <= 65535) {
+  // Strips only for sizes libjpeg itself accepts: the joined file's height is written past libjpeg's own checks.
+  if (threads > 1 && mcuRows >= 2 && pixels.Width() <= JPEG_MAX_DIMENSION && pixels.Height() <= JPEG_MAX_DIMENSION) {
     EncodeInStrips(pixels, quality, threads, stream);
     return;
   }
