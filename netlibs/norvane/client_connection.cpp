@@ -3,6 +3,14 @@
 namespace norvane {
 namespace {
 
+// Read with the reply's header, so that a small reply needs one system call.
+constexpr size_t kSmallReplySlack = 4096;
+// A reply buffer larger than this is not kept for the next call.
+constexpr size_t kKeptInboxBytes = 64 * 1024;
+// How long the caller looks for a reply before it sleeps: a server on the same host or network often answers a
+// small request within this time, and the sleep and wake-up would cost about as much again.
+constexpr std::chrono::microseconds kReplySpin{50};
+
 std::string IoFailure(IoStatus status, int err, const std::string& what, uint32_t timeoutMs) {
   switch (status) {
     case IoStatus::TimedOut: return "time-out after " + std::to_string(timeoutMs) + " ms " + what;
@@ -51,22 +59,26 @@ bool ClientConnection::Exchange(const std::vector<uint8_t>& frame, uint32_t call
   IoStatus s = SendAll(fd_.Get(), frame.data(), frame.size(), deadline, -1, err);
   if (s != IoStatus::Ok) return Fail(IoFailure(s, err, "while sending to server " + quoted, timeoutMs), error);
 
-  uint8_t header[kHeaderSize];
-  s = RecvExact(fd_.Get(), header, sizeof header, deadline, -1, err);
+  // The header and, for a small reply, its body come in one read.
+  inbox_.clear();
+  s = ReadAtLeast(fd_.Get(), inbox_, kHeaderSize, kSmallReplySlack, deadline, -1, err, kReplySpin);
   if (s != IoStatus::Ok)
     return Fail(IoFailure(s, err, "while waiting for the reply of server " + quoted, timeoutMs), error);
   FrameHeader h;
   std::string why;
-  if (!ParseHeader(header, FrameKind::Reply, maxBody, h, why))
+  if (!ParseHeader(inbox_.data(), FrameKind::Reply, maxBody, h, why))
     return Fail("malformed reply from server " + quoted + ": " + why, error);
   if (h.callId != callId) return Fail("malformed reply from server " + quoted + ": wrong call id", error);
 
-  std::vector<uint8_t> body;
-  s = RecvBody(fd_.Get(), h.bodyLength, body, deadline, -1, err);
+  const size_t frameSize = kHeaderSize + size_t{h.bodyLength};
+  s = ReadAtLeast(fd_.Get(), inbox_, frameSize, 0, deadline, -1, err);
   if (s != IoStatus::Ok)
     return Fail(IoFailure(s, err, "while receiving the reply of server " + quoted, timeoutMs), error);
-  if (!DecodeReplyBody(body.data(), body.size(), reply, why))
+  if (!DecodeReplyBody(inbox_.data() + kHeaderSize, h.bodyLength, reply, why))
     return Fail("malformed reply from server " + quoted + ": " + why, error);
+  // Bytes past the reply answer nothing we asked: the connection is out of step and is not used again.
+  if (inbox_.size() > frameSize) fd_.Reset();
+  if (inbox_.capacity() > kKeptInboxBytes) std::vector<uint8_t>().swap(inbox_);
   return true;
 }
 

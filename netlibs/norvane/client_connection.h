@@ -55,6 +55,7 @@ class ClientConnection {
   const Endpoint endpoint_;
   TurnLock lock_;
   Fd fd_;
+  std::vector<uint8_t> inbox_;  // the reply being read; kept between calls for its capacity
 };
 
 }  // namespace norvane

@@ -1,6 +1,7 @@
 #include "netlibs/norvane/socket_io.h"
 
 #include <netdb.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -45,6 +46,16 @@ bool Resolve(const std::string& host, uint16_t port, bool passive, AddrInfoList&
     return false;
   }
   return true;
+}
+
+// Spinning only pays while the peer has a processor of its own.
+bool MaySpin() {
+  static const bool maySpin = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 2;
+  }();
+  return maySpin;
 }
 
 }  // namespace
@@ -142,6 +153,46 @@ IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadl
     if (s != IoStatus::Ok) return s;
   }
   return IoStatus::Ok;
+}
+
+IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, int wakeFd,
+                     int& err, std::chrono::microseconds spin) {
+  constexpr size_t kStep = 64 * 1024;
+  size_t have = buffer.size();
+  const auto finish = [&](IoStatus status) {
+    buffer.resize(have);
+    return status;
+  };
+  bool spinning = spin.count() > 0 && MaySpin();
+  Deadline spinEnd = kNoDeadline;
+  while (have < need) {
+    const size_t missing = need - have;
+    // Large bodies come in doubling steps, as RecvBody does; small ones with the slack behind them.
+    const size_t ask = missing > kStep ? std::min(missing, std::max(kStep, have)) : missing + slack;
+    if (buffer.size() < have + ask) buffer.resize(have + ask);
+    const ssize_t n = ::recv(fd, buffer.data() + have, ask, MSG_DONTWAIT);
+    if (n > 0) {
+      have += static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0) return finish(IoStatus::Closed);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      err = errno;
+      return finish(err == ECONNRESET ? IoStatus::Closed : IoStatus::Failed);
+    }
+    if (spinning) {
+      // A near peer often answers within microseconds: look again for a while before paying for a sleep and a
+      // wake-up.
+      const Deadline now = Clock::now();
+      if (spinEnd == kNoDeadline) spinEnd = std::min(deadline, now + spin);
+      if (now < spinEnd) continue;
+      spinning = false;
+    }
+    const IoStatus s = WaitFor(fd, POLLIN, deadline, wakeFd);
+    if (s != IoStatus::Ok) return finish(s);
+  }
+  return finish(IoStatus::Ok);
 }
 
 bool LooksAlive(int fd) {

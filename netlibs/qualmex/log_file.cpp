@@ -40,19 +40,19 @@ int32_t LogFile::Point(std::string_view path, int32_t maxFileSize, int32_t maxLi
   return OpenLocked() ? QUALMEX_OK : QUALMEX_ERR_OPEN;
 }
 
-int32_t LogFile::Append(std::string& line) {
+int32_t LogFile::Append(char* line, size_t length) {
   std::lock_guard lock(mutex_);
   if (path_.empty()) return QUALMEX_OK;
   const size_t limit = LineLimitLocked();
-  if (limit > 0 && line.size() > limit) {
-    line.resize(limit - 1);
-    line.push_back('\n');
+  if (limit > 0 && length > limit) {
+    length = limit;
+    line[length - 1] = '\n';
   }
-  if (fd_ >= 0 && maxFileSize_ > 0 && size_ > 0 && size_ + line.size() > static_cast<uint64_t>(maxFileSize_)) {
+  if (fd_ >= 0 && maxFileSize_ > 0 && size_ > 0 && size_ + length > static_cast<uint64_t>(maxFileSize_)) {
     RotateLocked();
   }
-  if (fd_ < 0 || !WriteAll(fd_, line.data(), line.size())) return QUALMEX_ERR_WRITE;
-  size_ += line.size();
+  if (fd_ < 0 || !WriteAll(fd_, line, length)) return QUALMEX_ERR_WRITE;
+  size_ += length;
   return QUALMEX_OK;
 }
 

@@ -23,9 +23,9 @@ class LogFile {
   // lines go nowhere).
   int32_t Point(std::string_view path, int32_t maxFileSize, int32_t maxLineSize);
 
-  // Appends `line` (ending in '\n'), cut to the line limit, rotating first when it would pass the file limit.
-  // Returns QUALMEX_OK (also when no path is set) or QUALMEX_ERR_WRITE. May cut `line` in place.
-  int32_t Append(std::string& line);
+  // Appends the `length` bytes at `line` (ending in '\n'), cut to the line limit, rotating first when it would pass
+  // the file limit. Returns QUALMEX_OK (also when no path is set) or QUALMEX_ERR_WRITE. May cut the line in place.
+  int32_t Append(char* line, size_t length);
 
   // Closes the file and forgets the path, releasing its memory: later lines go nowhere.
   void Close();

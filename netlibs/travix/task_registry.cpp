@@ -2,10 +2,14 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <utility>
+
+#include "spin_wait.h"
 
 namespace travix {
 
@@ -23,6 +27,10 @@ struct ThreadBinding {
 
 thread_local ThreadBinding tlsBinding;
 
+// The name this library last gave the calling pool thread; renaming costs a system call, so it is done only when
+// the name changes.
+thread_local char tlsThreadName[16];
+
 void RunGuarded(TxSynchroProc proc, intptr_t data) noexcept {
   try {
     proc(data);
@@ -30,7 +38,13 @@ void RunGuarded(TxSynchroProc proc, intptr_t data) noexcept {
   }
 }
 
-void NameThread(const std::string& name) noexcept { pthread_setname_np(pthread_self(), name.c_str()); }
+void NameThread(const std::string& name) noexcept {
+  if (name.size() < sizeof tlsThreadName && name == tlsThreadName) return;
+  if (pthread_setname_np(pthread_self(), name.c_str()) != 0) return;
+  const size_t n = std::min(name.size(), sizeof tlsThreadName - 1);
+  std::memcpy(tlsThreadName, name.data(), n);
+  tlsThreadName[n] = 0;
+}
 
 }  // namespace
 
@@ -45,7 +59,7 @@ TaskRegistry::TaskRegistry() { watchingThreadEnds_ = pthread_key_create(&threadE
 void TaskRegistry::AdoptedThreadEnded(void* value) {
   try {
     TaskRegistry& r = Instance();
-    Lock lk(r.mu_);
+    Lock lk = LockSoon(r.mu_);
     auto task = r.Find(static_cast<int32_t>(reinterpret_cast<intptr_t>(value)));
     if (task && task->owner == std::this_thread::get_id()) r.Close(task);
   } catch (...) {
@@ -54,7 +68,7 @@ void TaskRegistry::AdoptedThreadEnded(void* value) {
 
 void TaskRegistry::Unload() {
   TerminateAll();
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   decltype(tasks_)().swap(tasks_);  // frees the bucket array too
   if (watchingThreadEnds_) pthread_key_delete(threadEndKey_);
   watchingThreadEnds_ = false;
@@ -97,6 +111,7 @@ void TaskRegistry::DropQueues(TaskRecord& task) {
   for (auto& item : task.synchros)
     if (item.outcome) item.outcome->state = SynchroOutcome::State::dropped;
   task.synchros.clear();
+  task.changes.fetch_add(1, std::memory_order_release);
   task.signalArrived.notify_all();
   changed_.notify_all();
 }
@@ -109,29 +124,49 @@ void TaskRegistry::Close(const std::shared_ptr<TaskRecord>& task) {
 }
 
 int32_t TaskRegistry::CurrentHandle() {
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   return CallerTask()->handle;
 }
 
 bool TaskRegistry::Send(int32_t target, int32_t code, intptr_t data) {
-  Lock lk(mu_);
-  if (terminating_) return false;
-  auto task = Find(target);
-  if (!task || task->signals.size() >= kMaxQueuedSignals) return false;
-  auto sender = CallerTaskIfAny();
-  task->signals.push_back({sender ? sender->handle : 0, code, data});
-  task->signalArrived.notify_one();  // only the task's own thread waits on it
+  std::shared_ptr<TaskRecord> task;
+  bool sleeping = false;
+  {
+    Lock lk = LockSoon(mu_);
+    if (terminating_) return false;
+    task = Find(target);
+    if (!task || task->signals.size() >= kMaxQueuedSignals) return false;
+    auto sender = CallerTaskIfAny();
+    task->signals.push_back({sender ? sender->handle : 0, code, data});
+    sleeping = task->sleeping;
+  }
+  // Outside the mutex, so that the woken or spinning receiver finds it free. The record outlives this call.
+  task->changes.fetch_add(1, std::memory_order_release);
+  if (sleeping) task->signalArrived.notify_one();  // only the task's own thread waits on it
   return true;
 }
 
 bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
-  Lock lk(mu_);
+  const auto start = std::chrono::steady_clock::now();
+  Lock lk = LockSoon(mu_);
   auto task = CallerTask();
   auto ready = [&] { return !task->signals.empty() || task->closed || terminating_; };
-  if (timeoutMs < 0)
-    task->signalArrived.wait(lk, ready);
-  else
-    task->signalArrived.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+  if (!ready() && timeoutMs != 0) {
+    // A signal that comes soon is taken without sleeping: spin on the change count, away from the mutex.
+    const uint32_t seen = task->changes.load(std::memory_order_acquire);
+    lk.unlock();
+    const auto limit = timeoutMs < 0 ? kSpinTime : std::min<std::chrono::microseconds>(kSpinTime, std::chrono::milliseconds(timeoutMs));
+    SpinUntil([&] { return task->changes.load(std::memory_order_acquire) != seen; }, limit);
+    LockSoon(lk);
+  }
+  if (!ready() && timeoutMs != 0) {
+    task->sleeping = true;
+    if (timeoutMs < 0)
+      task->signalArrived.wait(lk, ready);
+    else
+      task->signalArrived.wait_until(lk, start + std::chrono::milliseconds(timeoutMs), ready);
+    task->sleeping = false;
+  }
   if (task->signals.empty() || task->closed || terminating_) return false;
   const QueuedSignal signal = task->signals.front();
   task->signals.pop_front();
@@ -144,7 +179,7 @@ bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
 
 int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadName) {
   if (!proc) return -1;
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   if (terminating_) return -1;
   auto task = std::make_shared<TaskRecord>(NextFreeHandle(), true, data);
   tasks_.emplace(task->handle, task);
@@ -157,7 +192,7 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
         [this, task, proc, name = std::move(threadName)] {
           try {
             {
-              Lock lk(mu_);
+              Lock lk = LockSoon(mu_);
               task->owner = std::this_thread::get_id();
             }
             tlsBinding.handle = task->handle;
@@ -171,7 +206,7 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
   } catch (...) {
   }
   if (started) return task->handle;
-  lk.lock();
+  LockSoon(lk);
   Close(task);
   --runningPoolTasks_;
   changed_.notify_all();
@@ -179,7 +214,7 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
 }
 
 void TaskRegistry::PoolTaskEnded(const std::shared_ptr<TaskRecord>& task) {
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   // What the thread is now: the task itself, or, when the task outlived a TerminateAll of its own and was adopted
   // afresh, that newer record, which ends with the task.
   if (auto current = CallerTaskIfAny()) Close(current);
@@ -190,7 +225,7 @@ void TaskRegistry::PoolTaskEnded(const std::shared_ptr<TaskRecord>& task) {
 }
 
 void TaskRegistry::DescribeCaller(TxSignalRec& rec) {
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   auto task = CallerTaskIfAny();
   rec.Word1 = task ? task->handle : 0;
   rec.Code = 0;
@@ -200,7 +235,7 @@ void TaskRegistry::DescribeCaller(TxSignalRec& rec) {
 
 bool TaskRegistry::Queue(int32_t target, TxSynchroProc proc, intptr_t data) {
   if (!proc) return false;
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   if (terminating_) return false;
   auto task = Find(target);
   if (!task) return false;
@@ -210,7 +245,7 @@ bool TaskRegistry::Queue(int32_t target, TxSynchroProc proc, intptr_t data) {
 
 bool TaskRegistry::Synchronize(int32_t target, TxSynchroProc proc, intptr_t data) {
   if (!proc) return false;
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   if (terminating_) return false;
   auto task = Find(target);
   if (!task) return false;
@@ -228,7 +263,7 @@ bool TaskRegistry::Synchronize(int32_t target, TxSynchroProc proc, intptr_t data
 void TaskRegistry::ExecuteQueued() {
   std::deque<QueuedSynchro> batch;
   {
-    Lock lk(mu_);
+    Lock lk = LockSoon(mu_);
     auto task = CallerTaskIfAny();
     if (!task) return;
     batch.swap(task->synchros);
@@ -236,7 +271,7 @@ void TaskRegistry::ExecuteQueued() {
   for (auto& item : batch) {
     RunGuarded(item.proc, item.data);
     if (item.outcome) {
-      Lock lk(mu_);
+      Lock lk = LockSoon(mu_);
       item.outcome->state = SynchroOutcome::State::ran;
       changed_.notify_all();
     }
@@ -244,7 +279,7 @@ void TaskRegistry::ExecuteQueued() {
 }
 
 bool TaskRegistry::WaitEnd(int32_t handle, int32_t timeoutMs) {
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   auto task = Find(handle);
   if (!task) return true;
   if (task == CallerTaskIfAny()) return false;
@@ -256,7 +291,7 @@ bool TaskRegistry::WaitEnd(int32_t handle, int32_t timeoutMs) {
 
 void TaskRegistry::TerminateAll() {
   InitFinalScope scope(*this);
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   const bool inPoolTask = tlsBinding.inPoolTask;
   if (terminating_) {
     // The termination under way waits for a pool task to end, so a pool task must not wait for it in turn.
@@ -268,7 +303,7 @@ void TaskRegistry::TerminateAll() {
     TaskRegistry& r;
     Lock& lk;
     ~EndTermination() {
-      if (!lk.owns_lock()) lk.lock();
+      if (!lk.owns_lock()) LockSoon(lk);
       r.terminating_ = false;
       r.changed_.notify_all();
     }
