@@ -156,8 +156,9 @@ IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadl
 }
 
 IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, int wakeFd,
-                     int& err, std::chrono::microseconds spin) {
+                     int& err, std::chrono::microseconds spin, bool* spinMissed) {
   constexpr size_t kStep = 64 * 1024;
+  if (spinMissed) *spinMissed = false;
   size_t have = buffer.size();
   const auto finish = [&](IoStatus status) {
     buffer.resize(have);
@@ -188,6 +189,7 @@ IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t s
       if (spinEnd == kNoDeadline) spinEnd = std::min(deadline, now + spin);
       if (now < spinEnd) continue;
       spinning = false;
+      if (spinMissed) *spinMissed = true;
     }
     const IoStatus s = WaitFor(fd, POLLIN, deadline, wakeFd);
     if (s != IoStatus::Ok) return finish(s);

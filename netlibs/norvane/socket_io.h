@@ -57,9 +57,10 @@ IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadl
 // beyond what is still missing, so that a small frame (or a header and its body) comes in one system call; the
 // caller keeps whatever arrived past `need`. The buffer grows only as bytes arrive: a large `need` alone never
 // costs memory. When nothing is there yet, it first looks again for up to `spin` (only on hosts with more than two
-// processors) before sleeping in poll.
+// processors) before sleeping in poll; `spinMissed`, when given, tells whether it spun and then had to sleep.
 IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, int wakeFd,
-                     int& err, std::chrono::microseconds spin = std::chrono::microseconds(0));
+                     int& err, std::chrono::microseconds spin = std::chrono::microseconds(0),
+                     bool* spinMissed = nullptr);
 
 // True when a kept connection has nothing pending and no hang-up: the peer cannot have closed it yet.
 bool LooksAlive(int fd);

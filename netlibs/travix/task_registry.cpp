@@ -23,6 +23,10 @@ constexpr std::size_t kMaxQueuedSignals = 65536;  // per task; bounds what an un
 struct ThreadBinding {
   int32_t handle = 0;       // the caller's task handle (possibly ended since), or 0
   bool inPoolTask = false;  // from the start of a pool task's procedure until its end is recorded
+  // While a pool task's procedure runs, its record stays live (a termination waits for the procedure to return),
+  // unless the procedure itself runs TerminateAll: until then the task's own description needs no lookup.
+  bool ownRecordLive = false;
+  intptr_t startData = 0;  // the pool task's data word, while ownRecordLive
 };
 
 thread_local ThreadBinding tlsBinding;
@@ -110,6 +114,7 @@ void TaskRegistry::DropQueues(TaskRecord& task) {
   task.signals.clear();
   for (auto& item : task.synchros)
     if (item.outcome) item.outcome->state = SynchroOutcome::State::dropped;
+  queuedSynchros_.fetch_sub(task.synchros.size(), std::memory_order_relaxed);
   task.synchros.clear();
   task.changes.fetch_add(1, std::memory_order_release);
   task.signalArrived.notify_all();
@@ -197,6 +202,8 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
             }
             tlsBinding.handle = task->handle;
             tlsBinding.inPoolTask = true;
+            tlsBinding.startData = task->startData;
+            tlsBinding.ownRecordLive = true;
             NameThread(name);
             proc();
           } catch (...) {
@@ -225,6 +232,13 @@ void TaskRegistry::PoolTaskEnded(const std::shared_ptr<TaskRecord>& task) {
 }
 
 void TaskRegistry::DescribeCaller(TxSignalRec& rec) {
+  if (tlsBinding.ownRecordLive) {
+    rec.Word1 = tlsBinding.handle;
+    rec.Code = 0;
+    rec.Data = 0;
+    rec.TaskData = tlsBinding.startData;
+    return;
+  }
   Lock lk = LockSoon(mu_);
   auto task = CallerTaskIfAny();
   rec.Word1 = task ? task->handle : 0;
@@ -240,6 +254,7 @@ bool TaskRegistry::Queue(int32_t target, TxSynchroProc proc, intptr_t data) {
   auto task = Find(target);
   if (!task) return false;
   task->synchros.push_back({proc, data, nullptr});
+  queuedSynchros_.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
@@ -256,17 +271,22 @@ bool TaskRegistry::Synchronize(int32_t target, TxSynchroProc proc, intptr_t data
   }
   auto outcome = std::make_shared<SynchroOutcome>();
   task->synchros.push_back({proc, data, outcome});
+  queuedSynchros_.fetch_add(1, std::memory_order_relaxed);
   changed_.wait(lk, [&] { return outcome->state != SynchroOutcome::State::pending; });
   return outcome->state == SynchroOutcome::State::ran;
 }
 
 void TaskRegistry::ExecuteQueued() {
+  // Nothing queued for any task: the common case on a worker's every pass, answered without the mutex. A procedure
+  // queued before this call is counted before it, so it is not missed.
+  if (queuedSynchros_.load(std::memory_order_acquire) == 0) return;
   std::deque<QueuedSynchro> batch;
   {
     Lock lk = LockSoon(mu_);
     auto task = CallerTaskIfAny();
     if (!task) return;
     batch.swap(task->synchros);
+    queuedSynchros_.fetch_sub(batch.size(), std::memory_order_relaxed);
   }
   for (auto& item : batch) {
     RunGuarded(item.proc, item.data);
@@ -293,6 +313,7 @@ void TaskRegistry::TerminateAll() {
   InitFinalScope scope(*this);
   Lock lk = LockSoon(mu_);
   const bool inPoolTask = tlsBinding.inPoolTask;
+  tlsBinding.ownRecordLive = false;  // a termination from inside a pool task ends that task's record too
   if (terminating_) {
     // The termination under way waits for a pool task to end, so a pool task must not wait for it in turn.
     if (!inPoolTask) changed_.wait(lk, [&] { return !terminating_; });

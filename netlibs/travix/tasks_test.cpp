@@ -80,6 +80,19 @@ TEST(Tasks, SequentialTasksReuseOnePoolThread) {
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
+// An idle pool thread spins a while for the next task, then sleeps: it takes the task in either phase.
+TEST(Tasks, AnIdlePoolThreadTakesTheNextTaskSoonOrAfterItSlept) {
+  std::atomic<int> ran{0};
+  Closure body = [&] { ++ran; };
+  for (const auto gap : {0ms, 1ms, 30ms, 0ms}) {
+    std::this_thread::sleep_for(gap);
+    const int32_t task = StartClosure(body);
+    ASSERT_GT(task, 0);
+    ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
+  }
+  EXPECT_EQ(ran.load(), 4);
+}
+
 TEST(Tasks, PoolGrowsWhileEveryThreadIsBusy) {
   constexpr int kTasks = 4;
   std::mutex mu;
