@@ -142,19 +142,6 @@ IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeF
   return IoStatus::Ok;
 }
 
-IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadline, int wakeFd, int& err) {
-  constexpr size_t kStep = 64 * 1024;
-  out.clear();
-  while (out.size() < size) {
-    const size_t have = out.size();
-    const size_t chunk = std::min(size - have, std::max(kStep, have));  // doubles while the peer keeps sending
-    out.resize(have + chunk);
-    const IoStatus s = RecvExact(fd, out.data() + have, chunk, deadline, wakeFd, err);
-    if (s != IoStatus::Ok) return s;
-  }
-  return IoStatus::Ok;
-}
-
 IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, int wakeFd,
                      int& err, std::chrono::microseconds spin, bool* spinMissed) {
   constexpr size_t kStep = 64 * 1024;
@@ -168,7 +155,7 @@ IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t s
   Deadline spinEnd = kNoDeadline;
   while (have < need) {
     const size_t missing = need - have;
-    // Large bodies come in doubling steps, as RecvBody does; small ones with the slack behind them.
+    // Large bodies come in steps that double while the peer keeps sending; small ones with the slack behind them.
     const size_t ask = missing > kStep ? std::min(missing, std::max(kStep, have)) : missing + slack;
     if (buffer.size() < have + ask) buffer.resize(have + ask);
     const ssize_t n = ::recv(fd, buffer.data() + have, ask, MSG_DONTWAIT);

@@ -49,10 +49,6 @@ IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int w
 // Receives exactly `size` bytes; Closed when the peer ends the stream first.
 IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeFd, int& err);
 
-// Receives exactly `size` bytes into `out`, growing it only as bytes arrive, so that a declared length alone never
-// costs memory.
-IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadline, int wakeFd, int& err);
-
 // Reads into `buffer` (appending) until it holds at least `need` bytes. Each read asks for up to `slack` bytes
 // beyond what is still missing, so that a small frame (or a header and its body) comes in one system call; the
 // caller keeps whatever arrived past `need`. The buffer grows only as bytes arrive: a large `need` alone never
