@@ -1,6 +1,7 @@
 #include "task_registry.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,10 +45,19 @@ void RunGuarded(TxSynchroProc proc, intptr_t data) noexcept {
 
 void NameThread(const std::string& name) noexcept {
   if (name.size() < sizeof tlsThreadName && name == tlsThreadName) return;
+  tlsThreadName[0] = 0;
   if (pthread_setname_np(pthread_self(), name.c_str()) != 0) return;
   const size_t n = std::min(name.size(), sizeof tlsThreadName - 1);
   std::memcpy(tlsThreadName, name.data(), n);
   tlsThreadName[n] = 0;
+}
+
+// After a task: a procedure that renamed its thread leaves a name the next task must not keep. Checked once the
+// task is over, where it delays no one.
+void ForgetThreadNameIfChanged() noexcept {
+  char current[sizeof tlsThreadName] = {};
+  if (prctl(PR_GET_NAME, current, 0, 0, 0) != 0 || std::strncmp(current, tlsThreadName, sizeof current) != 0)
+    tlsThreadName[0] = 0;
 }
 
 }  // namespace
@@ -208,6 +218,7 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
             proc();
           } catch (...) {
           }
+          ForgetThreadNameIfChanged();
         },
         [this, task] { PoolTaskEnded(task); });
   } catch (...) {
