@@ -180,7 +180,11 @@ void RpcServer::SendError(int fd, uint32_t callId, const std::string& text) {
   reply.error = text;
   const std::vector<uint8_t> frame = EncodeReply(callId, reply);
   int err = 0;
-  if (SendAll(fd, frame.data(), frame.size(), Clock::now() + kLingerTime, wake_.Get(), err) != IoStatus::Ok) return;
+  // The reply and the end of our side travel together, so that a client that has read the reply finds the
+  // connection ended and does not send its next request into it.
+  if (SendAll(fd, frame.data(), frame.size(), Clock::now() + kLingerTime, wake_.Get(), err, /*more=*/true) !=
+      IoStatus::Ok)
+    return;
   // Closing with unread input would reset the connection and could destroy the reply before the peer reads it:
   // end our side, then discard what the peer still sends for a short while.
   ::shutdown(fd, SHUT_WR);

@@ -99,10 +99,10 @@ IoStatus WaitFor(int fd, short events, Deadline deadline, int wakeFd) {
   }
 }
 
-IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err) {
+IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err, bool more) {
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0));
     if (n > 0) {
       p += n;
       size -= static_cast<size_t>(n);

@@ -43,8 +43,9 @@ std::string ErrnoText(int err);
 // Waits for `events` (POLLIN / POLLOUT) on fd. Ok when ready (also on hang-up or error, which the next I/O reports).
 IoStatus WaitFor(int fd, short events, Deadline deadline, int wakeFd);
 
-// Sends all bytes (MSG_NOSIGNAL). `err` receives errno on Failed.
-IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err);
+// Sends all bytes (MSG_NOSIGNAL). `err` receives errno on Failed. With `more`, the bytes may wait for what the
+// caller sends next (MSG_MORE): a shutdown right after then goes out in the same segment as them.
+IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err, bool more = false);
 
 // Receives exactly `size` bytes; Closed when the peer ends the stream first.
 IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeFd, int& err);
