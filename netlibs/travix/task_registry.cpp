@@ -53,7 +53,7 @@ void NameThread(const std::string& name) noexcept {
 }
 
 // After a task: a procedure that renamed its thread leaves a name the next task must not keep. Checked once the
-// task is over, where it delays no one.
+// pool thread is idle again, so that the check never keeps the thread from being chosen for the next task.
 void ForgetThreadNameIfChanged() noexcept {
   char current[sizeof tlsThreadName] = {};
   if (prctl(PR_GET_NAME, current, 0, 0, 0) != 0 || std::strncmp(current, tlsThreadName, sizeof current) != 0)
@@ -218,7 +218,6 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
             proc();
           } catch (...) {
           }
-          ForgetThreadNameIfChanged();
         },
         [this, task] { PoolTaskEnded(task); });
   } catch (...) {
@@ -232,6 +231,7 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
 }
 
 void TaskRegistry::PoolTaskEnded(const std::shared_ptr<TaskRecord>& task) {
+  ForgetThreadNameIfChanged();
   Lock lk = LockSoon(mu_);
   // What the thread is now: the task itself, or, when the task outlived a TerminateAll of its own and was adopted
   // afresh, that newer record, which ends with the task.
