@@ -221,7 +221,8 @@ void RpcServer::Serve(Connection& connection) {
       return;
     }
     inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(frameSize));
-    if (inbox.empty() && inbox.capacity() > kKeptInboxBytes) std::vector<uint8_t>().swap(inbox);  // an idle connection keeps no large buffer
+    // An idle connection keeps no large buffer.
+    if (inbox.empty() && inbox.capacity() > kKeptInboxBytes) std::vector<uint8_t>().swap(inbox);
     const std::vector<uint8_t> frame = EncodeReply(h.callId, Dispatch(request));
     deadline = Clock::now() + kFrameTimeout;
     if (SendAll(fd, frame.data(), frame.size(), deadline, wake, err) != IoStatus::Ok) return;

@@ -37,7 +37,8 @@ struct LastPoint {
   char path[256] = {};
 
   bool Matches(const void* l, uint64_t g, std::string_view p, int32_t file, int32_t line) const {
-    return log == l && generation == g && maxFileSize == file && maxLineSize == line && std::string_view(path, length) == p;
+    return log == l && generation == g && maxFileSize == file && maxLineSize == line &&
+           std::string_view(path, length) == p;
   }
 };
 thread_local LastPoint tLastPoint;
@@ -49,7 +50,8 @@ LogFile::~LogFile() { Close(); }
 int32_t LogFile::Point(std::string_view path, int32_t maxFileSize, int32_t maxLineSize) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return QUALMEX_ERR_INVALID_ARGUMENT;
   LastPoint& last = tLastPoint;
-  if (last.Matches(this, generation_.load(std::memory_order_acquire), path, maxFileSize, maxLineSize)) return QUALMEX_OK;
+  if (last.Matches(this, generation_.load(std::memory_order_acquire), path, maxFileSize, maxLineSize))
+    return QUALMEX_OK;
   std::lock_guard lock(mutex_);
   if (maxFileSize_ != maxFileSize || maxLineSize_ != maxLineSize) generation_.fetch_add(1, std::memory_order_release);
   maxFileSize_ = maxFileSize;

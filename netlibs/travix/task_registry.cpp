@@ -170,7 +170,8 @@ bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
     // A signal that comes soon is taken without sleeping: spin on the change count, away from the mutex.
     const uint32_t seen = task->changes.load(std::memory_order_acquire);
     lk.unlock();
-    const auto limit = timeoutMs < 0 ? kSpinTime : std::min<std::chrono::microseconds>(kSpinTime, std::chrono::milliseconds(timeoutMs));
+    using std::chrono::microseconds, std::chrono::milliseconds;
+    const microseconds limit = timeoutMs < 0 ? kSpinTime : std::min<microseconds>(kSpinTime, milliseconds(timeoutMs));
     SpinUntil([&] { return task->changes.load(std::memory_order_acquire) != seen; }, limit);
     LockSoon(lk);
   }
