@@ -1,11 +1,14 @@
 // The GetReport round trip through the loaded library against the kernel's server half on loopback, next to a raw
 // TCP request and reply of the same sizes between two threads, measured in the same run; between them the bare
 // kernel call with the same values. Each reports its median and 99th percentile per round trip, the later two
-// also as ratios to the raw figures.
+// also as ratios to the raw figures, and the processor time the whole process spent per round trip (all threads,
+// the server's included), which shows what the brief spinning before each sleep costs. A last case measures the
+// processor time of a loaded, connected but idle monitor.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,13 +43,30 @@ struct Percentiles {
 };
 Percentiles gRaw;
 
+// Processor time of the whole process so far, in microseconds.
+double ProcessCpuMicros() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+  return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// Counts the process's processor time per iteration from its construction.
+struct CpuMeter {
+  double start = ProcessCpuMicros();
+  double PerIteration(size_t iterations) const {
+    return iterations ? (ProcessCpuMicros() - start) / static_cast<double>(iterations) : 0;
+  }
+};
+
 Percentiles Measure(std::vector<double>& samples) {
   std::sort(samples.begin(), samples.end());
   if (samples.empty()) return {};
   return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
 }
 
-void Report(benchmark::State& state, std::vector<double>& samples, Percentiles* keep) {
+void Report(benchmark::State& state, std::vector<double>& samples, Percentiles* keep, double cpuMicrosPerIteration) {
+  state.counters["cpu_us"] = cpuMicrosPerIteration;
   const Percentiles p = Measure(samples);
   state.counters["median_us"] = p.median;
   state.counters["p99_us"] = p.p99;
@@ -105,6 +125,8 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
   NoDelay(fd);
   std::string request(requestBytes, 'q'), reply(replyBytes, 0);
   std::vector<double> samples;
+  samples.reserve(state.max_iterations);
+  const CpuMeter cpu;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     if (!WriteAll(fd, request.data(), requestBytes) || !ReadExactly(fd, reply.data(), replyBytes)) {
@@ -113,10 +135,11 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
     }
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
+  const double cpuPerCall = cpu.PerIteration(samples.size());
   close(fd);
   server.join();
   close(listener);
-  Report(state, samples, &gRaw);
+  Report(state, samples, &gRaw, cpuPerCall);
 }
 BENCHMARK(BM_RawTcpRoundTrip)->Iterations(20000)->UseRealTime();
 
@@ -201,6 +224,8 @@ void BM_KernelCallRoundTrip(benchmark::State& state) {
   args[0].VInteger = ORB_RK_ORDERS;
   args[1].VInteger = 1;
   std::vector<double> samples;
+  samples.reserve(state.max_iterations);
+  const CpuMeter cpu;
   for (auto _ : state) {
     NvVarRec* results = nullptr;
     const auto start = std::chrono::steady_clock::now();
@@ -216,10 +241,11 @@ void BM_KernelCallRoundTrip(benchmark::State& state) {
       break;
     }
   }
+  const double cpuPerCall = cpu.PerIteration(samples.size());
   RPCFinalize();
   unsetenv("NORVANE_SERVERS");
   NvServerDestroy(server);
-  Report(state, samples, nullptr);
+  Report(state, samples, nullptr, cpuPerCall);
 }
 BENCHMARK(BM_KernelCallRoundTrip)->Iterations(20000)->UseRealTime();
 
@@ -228,63 +254,110 @@ Fn Symbol(void* library, const char* name) {
   return reinterpret_cast<Fn>(dlsym(library, name));
 }
 
+// The library loaded as a host loads it, with a server on loopback and a configuration file naming it; Connect
+// makes the first, unmeasured report, which connects the context.
+class LoadedMonitor {
+ public:
+  LoadedMonitor() {
+    server_ = StartServer();
+    if (!server_) {
+      error_ = "no server";
+      return;
+    }
+    if (!mkdtemp(dir_)) {
+      error_ = "no temporary folder";
+      return;
+    }
+    madeDir_ = true;
+    const std::string config = std::string(dir_) + "/bench.ini";
+    if (FILE* f = std::fopen(config.c_str(), "w")) {
+      std::fprintf(f, "[Config]\nStation=%s\n[Norvane]\nRELAYHUB=127.0.0.1:%u\n", kStation, NvServerPort(server_));
+      std::fclose(f);
+    }
+    library_ = dlopen(ORBELIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+      error_ = dlerror();
+      return;
+    }
+    getReport_ = Symbol<decltype(&GetReport)>(library_, "GetReport");
+    closeMonitor_ = Symbol<decltype(&CloseMonitor)>(library_, "CloseMonitor");
+    releaseText_ = Symbol<decltype(&OrbReleaseText)>(library_, "OrbReleaseText");
+    releaseArgs_ = Symbol<decltype(&OrbReleaseArgs)>(library_, "OrbReleaseArgs");
+    configText_ = Symbol<decltype(&OrbNewText)>(library_, "OrbNewText")(config.data(), config.size());
+    args_ = Symbol<decltype(&OrbNewArgs)>(library_, "OrbNewArgs")(1);
+    Symbol<decltype(&OrbSetInteger)>(library_, "OrbSetInteger")(args_, 0, 1);
+    if (Report() != 0) error_ = "the first report failed";
+  }
+  ~LoadedMonitor() {
+    if (library_) {
+      releaseText_(text_);
+      releaseText_(configText_);
+      releaseArgs_(args_);
+      closeMonitor_();
+      dlclose(library_);
+    }
+    if (server_) NvServerDestroy(server_);
+    if (madeDir_) {
+      const std::string cleanup = "rm -rf '" + std::string(dir_) + "'";
+      if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_);
+    }
+  }
+  LoadedMonitor(const LoadedMonitor&) = delete;
+  LoadedMonitor& operator=(const LoadedMonitor&) = delete;
+
+  const char* Error() const { return error_; }
+  // One report of the benchmark's kind; its result code.
+  int32_t Report() {
+    int32_t code = -1;
+    getReport_(configText_, ORB_RK_ORDERS, args_, &text_, &code);
+    return code;
+  }
+
+ private:
+  NvServer* server_ = nullptr;
+  char dir_[26] = "/tmp/orbelin_bench_XXXXXX";
+  bool madeDir_ = false;
+  void* library_ = nullptr;
+  const char* error_ = nullptr;
+  decltype(&GetReport) getReport_ = nullptr;
+  decltype(&CloseMonitor) closeMonitor_ = nullptr;
+  decltype(&OrbReleaseText) releaseText_ = nullptr;
+  decltype(&OrbReleaseArgs) releaseArgs_ = nullptr;
+  char* configText_ = nullptr;
+  OrbVarRec* args_ = nullptr;
+  char* text_ = nullptr;
+};
+
 void BM_GetReportRoundTrip(benchmark::State& state) {
-  NvServer* server = StartServer();
-  if (!server) return state.SkipWithError("no server");
-  char dir[] = "/tmp/orbelin_bench_XXXXXX";
-  if (!mkdtemp(dir)) {
-    state.SkipWithError("no temporary folder");
-    NvServerDestroy(server);
-    return;
-  }
-  const std::string config = std::string(dir) + "/bench.ini";
-  if (FILE* f = std::fopen(config.c_str(), "w")) {
-    std::fprintf(f, "[Config]\nStation=%s\n[Norvane]\nRELAYHUB=127.0.0.1:%u\n", kStation, NvServerPort(server));
-    std::fclose(f);
-  }
-
-  void* library = dlopen(ORBELIN_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    state.SkipWithError(dlerror());
-    NvServerDestroy(server);
-    return;
-  }
-  auto getReport = Symbol<decltype(&GetReport)>(library, "GetReport");
-  auto closeMonitor = Symbol<decltype(&CloseMonitor)>(library, "CloseMonitor");
-  auto newText = Symbol<decltype(&OrbNewText)>(library, "OrbNewText");
-  auto releaseText = Symbol<decltype(&OrbReleaseText)>(library, "OrbReleaseText");
-  auto newArgs = Symbol<decltype(&OrbNewArgs)>(library, "OrbNewArgs");
-  auto setInteger = Symbol<decltype(&OrbSetInteger)>(library, "OrbSetInteger");
-  auto releaseArgs = Symbol<decltype(&OrbReleaseArgs)>(library, "OrbReleaseArgs");
-
-  char* configText = newText(config.data(), config.size());
-  OrbVarRec* args = newArgs(1);
-  setInteger(args, 0, 1);
-  char* text = nullptr;
-  int32_t code = -1;
-  getReport(configText, ORB_RK_ORDERS, args, &text, &code);  // connects; not measured
-  if (code != 0) state.SkipWithError("the first report failed");
-
+  LoadedMonitor monitor;
+  if (monitor.Error()) return state.SkipWithError(monitor.Error());
   std::vector<double> samples;
+  samples.reserve(state.max_iterations);
+  const CpuMeter cpu;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    getReport(configText, ORB_RK_ORDERS, args, &text, &code);
+    const int32_t code = monitor.Report();
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     if (code != 0) {
       state.SkipWithError("a report failed");
       break;
     }
   }
-  releaseText(text);
-  releaseText(configText);
-  releaseArgs(args);
-  closeMonitor();
-  dlclose(library);
-  NvServerDestroy(server);
-  std::string cleanup = "rm -rf '" + std::string(dir) + "'";
-  if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir);
-  Report(state, samples, nullptr);
+  Report(state, samples, nullptr, cpu.PerIteration(samples.size()));
 }
 BENCHMARK(BM_GetReportRoundTrip)->Iterations(20000)->UseRealTime();
+
+// A connected monitor that gets no requests: its threads must sleep. Reports the process's processor time as a
+// share of the wall-clock time, in percent.
+void BM_IdleConnectedMonitor(benchmark::State& state) {
+  LoadedMonitor monitor;
+  if (monitor.Error()) return state.SkipWithError(monitor.Error());
+  const CpuMeter cpu;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double wallMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  state.counters["idle_cpu_percent"] = 100 * cpu.PerIteration(1) / wallMicros;
+}
+BENCHMARK(BM_IdleConnectedMonitor)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -55,6 +55,11 @@ class ClientConnection {
   const Endpoint endpoint_;
   TurnLock lock_;
   Fd fd_;
+  std::vector<uint8_t> inbox_;  // the reply being read; kept between calls for its capacity
+  // Replies in a row that did not come within the spin: a server that answers slowly is waited for without spinning,
+  // apart from a look now and then to notice when it answers quickly again.
+  unsigned slowReplies_ = 0;
+  unsigned callsSinceSpin_ = 0;
 };
 
 }  // namespace norvane

@@ -1,10 +1,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,51 @@ TEST_F(Faults, ServerAnswersBadRequestsWithAnErrorAndKeepsServingOthers) {
   EXPECT_EQ(Header("NVRP", 77, 5) + std::string("\0", 1) + Le32(0), ReadUntilClosed(good));
   ::close(good);
   ::close(stalled);
+}
+
+TEST_F(Faults, RequestsThatArriveTogetherAreAnsweredInTurn) {
+  TestServer server;
+  const std::string echo = RequestBody("Orbix", "Echo", "", 0);
+  const std::string request = Header("NVRQ", 5, echo.size()) + echo;
+  const int fd = ConnectRaw(server.port());
+  // The second request and half of a third in one write: the server serves the first two and then sees the peer
+  // go away mid-frame.
+  SendRaw(fd, request + Header("NVRQ", 6, echo.size()) + echo + request.substr(0, 20));
+  ::shutdown(fd, SHUT_WR);
+  const std::string ok0 = std::string("\0", 1) + Le32(0);
+  EXPECT_EQ(Header("NVRP", 5, 5) + ok0 + Header("NVRP", 6, 5) + ok0, ReadUntilClosed(fd));
+  ::close(fd);
+}
+
+TEST_F(Faults, AReplyFollowedByStrayBytesIsStillTaken) {
+  const std::string one = std::string("\0", 1) + Le32(1) + std::string("\0", 1) + Le32(42);
+  FakeServer fake([&](uint32_t id) { return Header("NVRP", id, one.size()) + one + "JUNK"; });
+  InitWith(ServerLine("FAKE", fake.port()));
+  CallResult r = Call("FAKE", "Echo", {IntegerArg(1)}, 5000);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(1, r.Count());
+  EXPECT_EQ(42, r.results[0].VInteger);
+}
+
+void Slow(void*, const char*, const NvArg*, int32_t, NvReply* reply) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  NvReplyAddInteger(reply, 7);
+}
+
+// The caller looks for a reply for a short while before it sleeps, and stops looking while replies come late:
+// replies are taken whichever way it waits.
+TEST_F(Faults, RepliesAreTakenWhetherTheyComeSoonOrLate) {
+  TestServer server;
+  NvServerRegister(server.get(), "Slow", Slow, nullptr);
+  InitWith(ServerLine("RELAYHUB", server.port()));
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 6; ++i) {
+      CallResult r = Call("RELAYHUB", "Slow");
+      ASSERT_TRUE(r.ok) << r.error;
+      EXPECT_EQ(7, r.results[0].VInteger);
+    }
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(Call("RELAYHUB", "Station").ok);
+  }
 }
 
 TEST_F(Faults, ClientRefusesMalformedReplies) {

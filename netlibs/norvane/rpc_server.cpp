@@ -36,6 +36,10 @@ namespace {
 
 constexpr std::chrono::milliseconds kLingerTime{500};
 constexpr size_t kLingerBytes = 1u << 20;
+// Read with a request's header, so that a small request needs one system call.
+constexpr size_t kSmallRequestSlack = 4096;
+// A larger read buffer is released once its requests have been served.
+constexpr size_t kKeptInboxBytes = 64 * 1024;
 
 NvArg ToArg(const WireValue& v) {
   NvArg a{};
@@ -176,7 +180,11 @@ void RpcServer::SendError(int fd, uint32_t callId, const std::string& text) {
   reply.error = text;
   const std::vector<uint8_t> frame = EncodeReply(callId, reply);
   int err = 0;
-  if (SendAll(fd, frame.data(), frame.size(), Clock::now() + kLingerTime, wake_.Get(), err) != IoStatus::Ok) return;
+  // The reply and the end of our side travel together, so that a client that has read the reply finds the
+  // connection ended and does not send its next request into it.
+  if (SendAll(fd, frame.data(), frame.size(), Clock::now() + kLingerTime, wake_.Get(), err, /*more=*/true) !=
+      IoStatus::Ok)
+    return;
   // Closing with unread input would reset the connection and could destroy the reply before the peer reads it:
   // end our side, then discard what the peer still sends for a short while.
   ::shutdown(fd, SHUT_WR);
@@ -190,28 +198,31 @@ void RpcServer::SendError(int fd, uint32_t callId, const std::string& text) {
 void RpcServer::Serve(Connection& connection) {
   const int fd = connection.fd.Get();
   const int wake = wake_.Get();
-  std::vector<uint8_t> body;
+  // Bytes read and not yet served. A read may bring the start of the next request (a client may send it before
+  // the reply to the first); it waits here for its turn.
+  std::vector<uint8_t> inbox;
   for (;;) {
-    if (WaitFor(fd, POLLIN, kNoDeadline, wake) != IoStatus::Ok) return;
+    if (inbox.empty() && WaitFor(fd, POLLIN, kNoDeadline, wake) != IoStatus::Ok) return;
     Deadline deadline = Clock::now() + kFrameTimeout;
-    uint8_t header[kHeaderSize];
     int err = 0;
-    if (RecvExact(fd, header, sizeof header, deadline, wake, err) != IoStatus::Ok) return;
+    if (ReadAtLeast(fd, inbox, kHeaderSize, kSmallRequestSlack, deadline, wake, err) != IoStatus::Ok) return;
     FrameHeader h;
     std::string error;
     const uint32_t maxFrame = maxFrame_;
-    if (!ParseHeader(header, FrameKind::Request, maxFrame, h, error)) {
+    if (!ParseHeader(inbox.data(), FrameKind::Request, maxFrame, h, error)) {
       SendError(fd, h.callId, "malformed request: " + error);
       return;
     }
-    if (RecvBody(fd, h.bodyLength, body, deadline, wake, err) != IoStatus::Ok) return;
+    const size_t frameSize = kHeaderSize + size_t{h.bodyLength};
+    if (ReadAtLeast(fd, inbox, frameSize, 0, deadline, wake, err) != IoStatus::Ok) return;
     Request request;
-    if (!DecodeRequestBody(body.data(), body.size(), request, error)) {
+    if (!DecodeRequestBody(inbox.data() + kHeaderSize, h.bodyLength, request, error)) {
       SendError(fd, h.callId, "malformed request: " + error);
       return;
     }
-    body.clear();
-    body.shrink_to_fit();  // an idle connection keeps no large buffer
+    inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(frameSize));
+    // An idle connection keeps no large buffer.
+    if (inbox.empty() && inbox.capacity() > kKeptInboxBytes) std::vector<uint8_t>().swap(inbox);
     const std::vector<uint8_t> frame = EncodeReply(h.callId, Dispatch(request));
     deadline = Clock::now() + kFrameTimeout;
     if (SendAll(fd, frame.data(), frame.size(), deadline, wake, err) != IoStatus::Ok) return;

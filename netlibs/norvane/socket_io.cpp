@@ -1,6 +1,7 @@
 #include "netlibs/norvane/socket_io.h"
 
 #include <netdb.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -47,6 +48,16 @@ bool Resolve(const std::string& host, uint16_t port, bool passive, AddrInfoList&
   return true;
 }
 
+// Spinning only pays while the peer has a processor of its own.
+bool MaySpin() {
+  static const bool maySpin = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 2;
+  }();
+  return maySpin;
+}
+
 }  // namespace
 
 Fd& Fd::operator=(Fd&& other) noexcept {
@@ -88,10 +99,10 @@ IoStatus WaitFor(int fd, short events, Deadline deadline, int wakeFd) {
   }
 }
 
-IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err) {
+IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err, bool more) {
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0));
     if (n > 0) {
       p += n;
       size -= static_cast<size_t>(n);
@@ -131,17 +142,46 @@ IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeF
   return IoStatus::Ok;
 }
 
-IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadline, int wakeFd, int& err) {
+IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, int wakeFd,
+                     int& err, std::chrono::microseconds spin, bool* spinMissed) {
   constexpr size_t kStep = 64 * 1024;
-  out.clear();
-  while (out.size() < size) {
-    const size_t have = out.size();
-    const size_t chunk = std::min(size - have, std::max(kStep, have));  // doubles while the peer keeps sending
-    out.resize(have + chunk);
-    const IoStatus s = RecvExact(fd, out.data() + have, chunk, deadline, wakeFd, err);
-    if (s != IoStatus::Ok) return s;
+  if (spinMissed) *spinMissed = false;
+  size_t have = buffer.size();
+  const auto finish = [&](IoStatus status) {
+    buffer.resize(have);
+    return status;
+  };
+  bool spinning = spin.count() > 0 && MaySpin();
+  Deadline spinEnd = kNoDeadline;
+  while (have < need) {
+    const size_t missing = need - have;
+    // Large bodies come in steps that double while the peer keeps sending; small ones with the slack behind them.
+    const size_t ask = missing > kStep ? std::min(missing, std::max(kStep, have)) : missing + slack;
+    if (buffer.size() < have + ask) buffer.resize(have + ask);
+    const ssize_t n = ::recv(fd, buffer.data() + have, ask, MSG_DONTWAIT);
+    if (n > 0) {
+      have += static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0) return finish(IoStatus::Closed);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      err = errno;
+      return finish(err == ECONNRESET ? IoStatus::Closed : IoStatus::Failed);
+    }
+    if (spinning) {
+      // A near peer often answers within microseconds: look again for a while before paying for a sleep and a
+      // wake-up.
+      const Deadline now = Clock::now();
+      if (spinEnd == kNoDeadline) spinEnd = std::min(deadline, now + spin);
+      if (now < spinEnd) continue;
+      spinning = false;
+      if (spinMissed) *spinMissed = true;
+    }
+    const IoStatus s = WaitFor(fd, POLLIN, deadline, wakeFd);
+    if (s != IoStatus::Ok) return finish(s);
   }
-  return IoStatus::Ok;
+  return finish(IoStatus::Ok);
 }
 
 bool LooksAlive(int fd) {

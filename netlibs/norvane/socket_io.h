@@ -43,15 +43,21 @@ std::string ErrnoText(int err);
 // Waits for `events` (POLLIN / POLLOUT) on fd. Ok when ready (also on hang-up or error, which the next I/O reports).
 IoStatus WaitFor(int fd, short events, Deadline deadline, int wakeFd);
 
-// Sends all bytes (MSG_NOSIGNAL). `err` receives errno on Failed.
-IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err);
+// Sends all bytes (MSG_NOSIGNAL). `err` receives errno on Failed. With `more`, the bytes may wait for what the
+// caller sends next (MSG_MORE): a shutdown right after then goes out in the same segment as them.
+IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err, bool more = false);
 
 // Receives exactly `size` bytes; Closed when the peer ends the stream first.
 IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeFd, int& err);
 
-// Receives exactly `size` bytes into `out`, growing it only as bytes arrive, so that a declared length alone never
-// costs memory.
-IoStatus RecvBody(int fd, size_t size, std::vector<uint8_t>& out, Deadline deadline, int wakeFd, int& err);
+// Reads into `buffer` (appending) until it holds at least `need` bytes. Each read asks for up to `slack` bytes
+// beyond what is still missing, so that a small frame (or a header and its body) comes in one system call; the
+// caller keeps whatever arrived past `need`. The buffer grows only as bytes arrive: a large `need` alone never
+// costs memory. When nothing is there yet, it first looks again for up to `spin` (only on hosts with more than two
+// processors) before sleeping in poll; `spinMissed`, when given, tells whether it spun and then had to sleep.
+IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, int wakeFd,
+                     int& err, std::chrono::microseconds spin = std::chrono::microseconds(0),
+                     bool* spinMissed = nullptr);
 
 // True when a kept connection has nothing pending and no hang-up: the peer cannot have closed it yet.
 bool LooksAlive(int fd);

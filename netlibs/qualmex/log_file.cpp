@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "netlibs/qualmex/qualmex32.h"
 
@@ -25,34 +26,65 @@ bool WriteAll(int fd, const char* data, size_t length) {
   return true;
 }
 
+// The calling thread's last successful Point, as it left the log. Plain data: a thread-local with a destructor
+// would keep the library from being unloaded.
+struct LastPoint {
+  const void* log = nullptr;
+  uint64_t generation = 0;
+  int32_t maxFileSize = 0;
+  int32_t maxLineSize = 0;
+  size_t length = 0;
+  char path[256] = {};
+
+  bool Matches(const void* l, uint64_t g, std::string_view p, int32_t file, int32_t line) const {
+    return log == l && generation == g && maxFileSize == file && maxLineSize == line &&
+           std::string_view(path, length) == p;
+  }
+};
+thread_local LastPoint tLastPoint;
+
 }  // namespace
 
 LogFile::~LogFile() { Close(); }
 
 int32_t LogFile::Point(std::string_view path, int32_t maxFileSize, int32_t maxLineSize) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return QUALMEX_ERR_INVALID_ARGUMENT;
+  LastPoint& last = tLastPoint;
+  if (last.Matches(this, generation_.load(std::memory_order_acquire), path, maxFileSize, maxLineSize))
+    return QUALMEX_OK;
   std::lock_guard lock(mutex_);
+  if (maxFileSize_ != maxFileSize || maxLineSize_ != maxLineSize) generation_.fetch_add(1, std::memory_order_release);
   maxFileSize_ = maxFileSize;
   maxLineSize_ = maxLineSize;
-  if (path == path_ && fd_ >= 0) return QUALMEX_OK;
-  CloseLocked();
-  path_.assign(path);
-  return OpenLocked() ? QUALMEX_OK : QUALMEX_ERR_OPEN;
+  if (path != path_ || fd_ < 0) {
+    CloseLocked();
+    path_.assign(path);
+    if (!OpenLocked()) return QUALMEX_ERR_OPEN;
+  }
+  if (path.size() < sizeof last.path) {
+    last.log = this;
+    last.generation = generation_.load(std::memory_order_relaxed);
+    last.maxFileSize = maxFileSize;
+    last.maxLineSize = maxLineSize;
+    last.length = path.size();
+    std::memcpy(last.path, path.data(), path.size());
+  }
+  return QUALMEX_OK;
 }
 
-int32_t LogFile::Append(std::string& line) {
+int32_t LogFile::Append(char* line, size_t length) {
   std::lock_guard lock(mutex_);
   if (path_.empty()) return QUALMEX_OK;
   const size_t limit = LineLimitLocked();
-  if (limit > 0 && line.size() > limit) {
-    line.resize(limit - 1);
-    line.push_back('\n');
+  if (limit > 0 && length > limit) {
+    length = limit;
+    line[length - 1] = '\n';
   }
-  if (fd_ >= 0 && maxFileSize_ > 0 && size_ > 0 && size_ + line.size() > static_cast<uint64_t>(maxFileSize_)) {
+  if (fd_ >= 0 && maxFileSize_ > 0 && size_ > 0 && size_ + length > static_cast<uint64_t>(maxFileSize_)) {
     RotateLocked();
   }
-  if (fd_ < 0 || !WriteAll(fd_, line.data(), line.size())) return QUALMEX_ERR_WRITE;
-  size_ += line.size();
+  if (fd_ < 0 || !WriteAll(fd_, line, length)) return QUALMEX_ERR_WRITE;
+  size_ += length;
   return QUALMEX_OK;
 }
 
@@ -63,6 +95,7 @@ void LogFile::Close() {
 }
 
 bool LogFile::OpenLocked() {
+  generation_.fetch_add(1, std::memory_order_release);
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd_ < 0) return false;
   struct stat info {};
@@ -71,6 +104,7 @@ bool LogFile::OpenLocked() {
 }
 
 void LogFile::CloseLocked() {
+  generation_.fetch_add(1, std::memory_order_release);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   size_ = 0;

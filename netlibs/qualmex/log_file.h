@@ -2,6 +2,7 @@
 #ifndef QUALMEX_LOG_FILE_H
 #define QUALMEX_LOG_FILE_H
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,12 +21,13 @@ class LogFile {
 
   // Points the log at `path` (limits <= 0: none). Keeps the open file when the path is unchanged. Returns
   // QUALMEX_OK, QUALMEX_ERR_INVALID_ARGUMENT (empty path or zero byte; nothing changes) or QUALMEX_ERR_OPEN (later
-  // lines go nowhere).
+  // lines go nowhere). A thread that points the log again exactly as in its last successful call, with nothing
+  // changed since, is answered without the lock: hosts do this before every request.
   int32_t Point(std::string_view path, int32_t maxFileSize, int32_t maxLineSize);
 
-  // Appends `line` (ending in '\n'), cut to the line limit, rotating first when it would pass the file limit.
-  // Returns QUALMEX_OK (also when no path is set) or QUALMEX_ERR_WRITE. May cut `line` in place.
-  int32_t Append(std::string& line);
+  // Appends the `length` bytes at `line` (ending in '\n'), cut to the line limit, rotating first when it would pass
+  // the file limit. Returns QUALMEX_OK (also when no path is set) or QUALMEX_ERR_WRITE. May cut the line in place.
+  int32_t Append(char* line, size_t length);
 
   // Closes the file and forgets the path, releasing its memory: later lines go nowhere.
   void Close();
@@ -37,6 +39,8 @@ class LogFile {
   size_t LineLimitLocked() const;
 
   std::mutex mutex_;
+  // Counts changes of the file, the path and the limits; written with mutex_ held, read without it.
+  std::atomic<uint64_t> generation_{1};
   std::string path_;  // empty: no log set
   int fd_ = -1;
   uint64_t size_ = 0;

@@ -101,6 +101,30 @@ TEST(LogFile, SamePathKeepsAppendingAndANewPathTakesOver) {
   EXPECT_EQ(LineIndex(secondLines[0]), 3);
 }
 
+// Pointing again at the same file is answered quickly, but never past a change made by another thread meanwhile.
+TEST(LogFile, PointingAgainAfterAnotherThreadMovedTheLogTakesItBack) {
+  TempFolder folder;
+  const std::string mine = folder.File("mine.log");
+  const std::string theirs = folder.File("theirs.log");
+  ASSERT_EQ(PointLog(mine), QUALMEX_OK);
+  Process(7, "line 0 ");
+  std::thread([&] { ASSERT_EQ(PointLog(theirs), QUALMEX_OK); }).join();
+  Process(7, "line 1 ");
+  ASSERT_EQ(PointLog(mine), QUALMEX_OK);
+  Process(7, "line 2 ");
+  ASSERT_EQ(PointLog(mine, 1048576, 100), QUALMEX_OK);  // new limits take effect too
+  Process(7, "line 3 " + std::string(200, 'x'));
+
+  const std::vector<std::string> mineLines = ReadLines(mine);
+  ASSERT_EQ(mineLines.size(), 3u);
+  EXPECT_EQ(LineIndex(mineLines[0]), 0);
+  EXPECT_EQ(LineIndex(mineLines[1]), 2);
+  EXPECT_EQ(mineLines[2].size(), 99u);
+  const std::vector<std::string> theirLines = ReadLines(theirs);
+  ASSERT_EQ(theirLines.size(), 1u);
+  EXPECT_EQ(LineIndex(theirLines[0]), 1);
+}
+
 TEST(LogFile, MissingFolderSendsLinesNowhereUntilItExists) {
   TempFolder folder;
   const std::string previous = folder.File("previous.log");

@@ -8,57 +8,110 @@
 namespace qualmex {
 namespace {
 
-// Control bytes would let a text break or forge lines; they are spelled out instead.
-void AppendEscaped(std::string& line, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-      line.append(escaped, sizeof escaped);
-    } else {
-      line.push_back(c);
+constexpr size_t kMaxShortText = 255;
+
+// Appends into a buffer sized for the longest line (kMaxLogLineSize), so no append can run past it.
+class LineWriter {
+ public:
+  explicit LineWriter(char* out) : out_(out) {}
+  size_t Length() const { return length_; }
+
+  void Put(char c) { out_[length_++] = c; }
+  void Put(std::string_view text) {
+    std::memcpy(out_ + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+  void PutUnsigned(uint64_t value) {
+    char digits[20];
+    size_t n = 0;
+    do digits[n++] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    while (n > 0) Put(digits[--n]);
+  }
+  void PutSigned(int32_t value) {
+    if (value < 0) Put('-');
+    PutUnsigned(value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value));
+  }
+  void PutDigits(unsigned value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+      out_[length_ + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+    length_ += static_cast<size_t>(width);
+  }
+  // Control bytes would let a text break or forge lines; they are spelled out instead. At most the short-text
+  // length is taken, which is all a record can hold.
+  void PutEscaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    if (text.size() > kMaxShortText) text = text.substr(0, kMaxShortText);
+    for (char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) {
+        Put('\\');
+        Put('x');
+        Put(kHex[byte >> 4]);
+        Put(kHex[byte & 0xF]);
+      } else {
+        Put(c);
+      }
     }
   }
-}
 
-void AppendOsErrorText(std::string& line, uint32_t osError) {
-  char buffer[256];
-  // GNU strerror_r: returns either `buffer` or a static text, always zero-ended.
-  const char* text = strerror_r(static_cast<int>(osError), buffer, sizeof buffer);
-  AppendEscaped(line, text);
+ private:
+  char* out_;
+  size_t length_ = 0;
+};
+
+// "YYYY-MM-DD HH:MM:SS" of the local time, worked out once per second and thread: the time zone rules are the
+// costly part of a line.
+struct LocalSecond {
+  time_t second = -1;
+  char text[40] = {};
+  size_t length = 0;
+};
+thread_local LocalSecond tLocalSecond;
+
+std::string_view LocalDateTime(time_t seconds) {
+  LocalSecond& cached = tLocalSecond;
+  if (cached.second != seconds || cached.length == 0) {
+    tm local{};
+    localtime_r(&seconds, &local);
+    const int n = std::snprintf(cached.text, sizeof cached.text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    cached.length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof cached.text - 1);
+    cached.second = seconds;
+  }
+  return {cached.text, cached.length};
 }
 
 }  // namespace
 
-std::string FormatLogLine(const ErrorRecord& record, uint32_t threadId, const timespec& now) {
-  tm local{};
-  const time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  char head[96];
-  const int headLength =
-      std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03ld [%u] %d: ", local.tm_year + 1900,
-                    local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                    static_cast<long>(now.tv_nsec / 1000000), threadId, record.code);
-
-  std::string line;
-  line.reserve(static_cast<size_t>(headLength) + record.message.size() + record.exceptionDescription.size() + 128);
-  line.append(head, std::min(static_cast<size_t>(headLength), sizeof head - 1));
-  AppendEscaped(line, record.message);
+size_t FormatLogLine(const ErrorRecord& record, uint32_t threadId, const timespec& now, char (&out)[kMaxLogLineSize]) {
+  static_assert(kMaxLogLineSize >= 64 + 3 * 4 * kMaxShortText + 32, "a line of the longest texts must fit");
+  LineWriter line(out);
+  line.Put(LocalDateTime(now.tv_sec));
+  line.Put('.');
+  line.PutDigits(static_cast<unsigned>(now.tv_nsec / 1000000) % 1000, 3);
+  line.Put(" [");
+  line.PutUnsigned(threadId);
+  line.Put("] ");
+  line.PutSigned(record.code);
+  line.Put(": ");
+  line.PutEscaped(record.message);
   if (record.code >= kFirstErrorCode) {
-    // snprintf rather than std::to_string: the latter's digit table is a unique symbol that would keep the library
-    // from ever being unloaded.
-    char number[24];
-    const int numberLength = std::snprintf(number, sizeof number, " | os %u: ", record.osError);
-    line.append(number, static_cast<size_t>(numberLength));
-    AppendOsErrorText(line, record.osError);
+    line.Put(" | os ");
+    line.PutUnsigned(record.osError);
+    line.Put(": ");
+    char buffer[256];
+    // GNU strerror_r: returns either `buffer` or a static text, always zero-ended.
+    line.PutEscaped(strerror_r(static_cast<int>(record.osError), buffer, sizeof buffer));
     if (!record.exceptionDescription.empty()) {
-      line += " | exception ";
-      AppendEscaped(line, record.exceptionDescription);
+      line.Put(" | exception ");
+      line.PutEscaped(record.exceptionDescription);
     }
   }
-  line.push_back('\n');
-  return line;
+  line.Put('\n');
+  return line.Length();
 }
 
 }  // namespace qualmex

@@ -2,9 +2,9 @@
 #ifndef QUALMEX_LOG_LINE_H
 #define QUALMEX_LOG_LINE_H
 
-#include <ctime>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <ctime>
 
 #include "netlibs/qualmex/error_record.h"
 
@@ -13,8 +13,13 @@ namespace qualmex {
 // Codes from this one up carry the OS error and the exception description in their line.
 inline constexpr int32_t kFirstErrorCode = 100;
 
-// The whole line, '\n' included, in the format documented in qualmex32.h. `now` is a CLOCK_REALTIME time.
-std::string FormatLogLine(const ErrorRecord& record, uint32_t threadId, const timespec& now);
+// Room for the longest line a record can make: the time and thread head, two short texts and an OS error text of
+// at most 255 bytes each, every byte possibly escaped to four, and the separators.
+inline constexpr size_t kMaxLogLineSize = 4096;
+
+// Writes the whole line, '\n' included, in the format documented in qualmex32.h into `out` and returns its length.
+// `now` is a CLOCK_REALTIME time.
+size_t FormatLogLine(const ErrorRecord& record, uint32_t threadId, const timespec& now, char (&out)[kMaxLogLineSize]);
 
 }  // namespace qualmex
 

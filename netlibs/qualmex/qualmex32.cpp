@@ -111,8 +111,9 @@ int32_t ProcessErrorRec(const void* record, uint8_t* raiseFlag, int32_t /*reserv
 
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::string line = qualmex::FormatLogLine(decoded, threadId, now);
-    return state.log.Append(line);
+    char line[qualmex::kMaxLogLineSize];
+    const size_t length = qualmex::FormatLogLine(decoded, threadId, now, line);
+    return state.log.Append(line, length);
   } catch (...) {  // no memory for the line, or a lock failure: the line is lost, the caller must not be
     return QUALMEX_ERR_WRITE;
   }

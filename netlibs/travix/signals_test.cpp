@@ -44,6 +44,27 @@ TEST(Signals, SignalWakesWaitingTaskWithCodeDataAndSender) {
   EXPECT_EQ(got.TaskData, 0);
 }
 
+// A waiter first spins, then sleeps: a signal must end its wait in either phase.
+TEST(Signals, SignalEndsTheWaitWhetherItComesSoonOrAfterTheWaiterSlept) {
+  for (const auto delay : {0ms, 1ms, 30ms}) {
+    SCOPED_TRACE(delay.count());
+    std::promise<int32_t> waiterHandle;
+    TxSignalRec got{};
+    int32_t result = -1;
+    std::thread waiter([&] {
+      waiterHandle.set_value(GetTaskHandle());
+      result = GetSignalWithTimeOut(&got, kLongWaitMs);
+    });
+    const int32_t target = waiterHandle.get_future().get();
+    std::this_thread::sleep_for(delay);
+    ASSERT_NE(SendSignal(target, 7, 70, 0, 0), 0);
+    waiter.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(got.Code, 7);
+    EXPECT_EQ(got.Data, 70);
+  }
+}
+
 TEST(Signals, QueuedSignalsArriveInOrderWithoutWaiting) {
   const int32_t self = GetTaskHandle();
   const intptr_t data[] = {INTPTR_MIN, -1, 0, INTPTR_MAX};

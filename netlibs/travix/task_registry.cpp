@@ -1,11 +1,16 @@
 #include "task_registry.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <utility>
+
+#include "spin_wait.h"
 
 namespace travix {
 
@@ -19,9 +24,17 @@ constexpr std::size_t kMaxQueuedSignals = 65536;  // per task; bounds what an un
 struct ThreadBinding {
   int32_t handle = 0;       // the caller's task handle (possibly ended since), or 0
   bool inPoolTask = false;  // from the start of a pool task's procedure until its end is recorded
+  // While a pool task's procedure runs, its record stays live (a termination waits for the procedure to return),
+  // unless the procedure itself runs TerminateAll: until then the task's own description needs no lookup.
+  bool ownRecordLive = false;
+  intptr_t startData = 0;  // the pool task's data word, while ownRecordLive
 };
 
 thread_local ThreadBinding tlsBinding;
+
+// The name this library last gave the calling pool thread; renaming costs a system call, so it is done only when
+// the name changes.
+thread_local char tlsThreadName[16];
 
 void RunGuarded(TxSynchroProc proc, intptr_t data) noexcept {
   try {
@@ -30,7 +43,22 @@ void RunGuarded(TxSynchroProc proc, intptr_t data) noexcept {
   }
 }
 
-void NameThread(const std::string& name) noexcept { pthread_setname_np(pthread_self(), name.c_str()); }
+void NameThread(const std::string& name) noexcept {
+  if (name.size() < sizeof tlsThreadName && name == tlsThreadName) return;
+  tlsThreadName[0] = 0;
+  if (pthread_setname_np(pthread_self(), name.c_str()) != 0) return;
+  const size_t n = std::min(name.size(), sizeof tlsThreadName - 1);
+  std::memcpy(tlsThreadName, name.data(), n);
+  tlsThreadName[n] = 0;
+}
+
+// After a task: a procedure that renamed its thread leaves a name the next task must not keep. Checked once the
+// pool thread is idle again, so that the check never keeps the thread from being chosen for the next task.
+void ForgetThreadNameIfChanged() noexcept {
+  char current[sizeof tlsThreadName] = {};
+  if (prctl(PR_GET_NAME, current, 0, 0, 0) != 0 || std::strncmp(current, tlsThreadName, sizeof current) != 0)
+    tlsThreadName[0] = 0;
+}
 
 }  // namespace
 
@@ -45,7 +73,7 @@ TaskRegistry::TaskRegistry() { watchingThreadEnds_ = pthread_key_create(&threadE
 void TaskRegistry::AdoptedThreadEnded(void* value) {
   try {
     TaskRegistry& r = Instance();
-    Lock lk(r.mu_);
+    Lock lk = LockSoon(r.mu_);
     auto task = r.Find(static_cast<int32_t>(reinterpret_cast<intptr_t>(value)));
     if (task && task->owner == std::this_thread::get_id()) r.Close(task);
   } catch (...) {
@@ -54,7 +82,7 @@ void TaskRegistry::AdoptedThreadEnded(void* value) {
 
 void TaskRegistry::Unload() {
   TerminateAll();
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   decltype(tasks_)().swap(tasks_);  // frees the bucket array too
   if (watchingThreadEnds_) pthread_key_delete(threadEndKey_);
   watchingThreadEnds_ = false;
@@ -96,7 +124,9 @@ void TaskRegistry::DropQueues(TaskRecord& task) {
   task.signals.clear();
   for (auto& item : task.synchros)
     if (item.outcome) item.outcome->state = SynchroOutcome::State::dropped;
+  queuedSynchros_.fetch_sub(task.synchros.size(), std::memory_order_relaxed);
   task.synchros.clear();
+  task.changes.fetch_add(1, std::memory_order_release);
   task.signalArrived.notify_all();
   changed_.notify_all();
 }
@@ -109,29 +139,50 @@ void TaskRegistry::Close(const std::shared_ptr<TaskRecord>& task) {
 }
 
 int32_t TaskRegistry::CurrentHandle() {
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   return CallerTask()->handle;
 }
 
 bool TaskRegistry::Send(int32_t target, int32_t code, intptr_t data) {
-  Lock lk(mu_);
-  if (terminating_) return false;
-  auto task = Find(target);
-  if (!task || task->signals.size() >= kMaxQueuedSignals) return false;
-  auto sender = CallerTaskIfAny();
-  task->signals.push_back({sender ? sender->handle : 0, code, data});
-  task->signalArrived.notify_one();  // only the task's own thread waits on it
+  std::shared_ptr<TaskRecord> task;
+  bool sleeping = false;
+  {
+    Lock lk = LockSoon(mu_);
+    if (terminating_) return false;
+    task = Find(target);
+    if (!task || task->signals.size() >= kMaxQueuedSignals) return false;
+    auto sender = CallerTaskIfAny();
+    task->signals.push_back({sender ? sender->handle : 0, code, data});
+    sleeping = task->sleeping;
+  }
+  // Outside the mutex, so that the woken or spinning receiver finds it free. The record outlives this call.
+  task->changes.fetch_add(1, std::memory_order_release);
+  if (sleeping) task->signalArrived.notify_one();  // only the task's own thread waits on it
   return true;
 }
 
 bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
-  Lock lk(mu_);
+  const auto start = std::chrono::steady_clock::now();
+  Lock lk = LockSoon(mu_);
   auto task = CallerTask();
   auto ready = [&] { return !task->signals.empty() || task->closed || terminating_; };
-  if (timeoutMs < 0)
-    task->signalArrived.wait(lk, ready);
-  else
-    task->signalArrived.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+  if (!ready() && timeoutMs != 0) {
+    // A signal that comes soon is taken without sleeping: spin on the change count, away from the mutex.
+    const uint32_t seen = task->changes.load(std::memory_order_acquire);
+    lk.unlock();
+    using std::chrono::microseconds, std::chrono::milliseconds;
+    const microseconds limit = timeoutMs < 0 ? kSpinTime : std::min<microseconds>(kSpinTime, milliseconds(timeoutMs));
+    SpinUntil([&] { return task->changes.load(std::memory_order_acquire) != seen; }, limit);
+    LockSoon(lk);
+  }
+  if (!ready() && timeoutMs != 0) {
+    task->sleeping = true;
+    if (timeoutMs < 0)
+      task->signalArrived.wait(lk, ready);
+    else
+      task->signalArrived.wait_until(lk, start + std::chrono::milliseconds(timeoutMs), ready);
+    task->sleeping = false;
+  }
   if (task->signals.empty() || task->closed || terminating_) return false;
   const QueuedSignal signal = task->signals.front();
   task->signals.pop_front();
@@ -144,7 +195,7 @@ bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
 
 int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadName) {
   if (!proc) return -1;
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   if (terminating_) return -1;
   auto task = std::make_shared<TaskRecord>(NextFreeHandle(), true, data);
   tasks_.emplace(task->handle, task);
@@ -157,11 +208,13 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
         [this, task, proc, name = std::move(threadName)] {
           try {
             {
-              Lock lk(mu_);
+              Lock lk = LockSoon(mu_);
               task->owner = std::this_thread::get_id();
             }
             tlsBinding.handle = task->handle;
             tlsBinding.inPoolTask = true;
+            tlsBinding.startData = task->startData;
+            tlsBinding.ownRecordLive = true;
             NameThread(name);
             proc();
           } catch (...) {
@@ -171,7 +224,7 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
   } catch (...) {
   }
   if (started) return task->handle;
-  lk.lock();
+  LockSoon(lk);
   Close(task);
   --runningPoolTasks_;
   changed_.notify_all();
@@ -179,7 +232,8 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
 }
 
 void TaskRegistry::PoolTaskEnded(const std::shared_ptr<TaskRecord>& task) {
-  Lock lk(mu_);
+  ForgetThreadNameIfChanged();
+  Lock lk = LockSoon(mu_);
   // What the thread is now: the task itself, or, when the task outlived a TerminateAll of its own and was adopted
   // afresh, that newer record, which ends with the task.
   if (auto current = CallerTaskIfAny()) Close(current);
@@ -190,7 +244,14 @@ void TaskRegistry::PoolTaskEnded(const std::shared_ptr<TaskRecord>& task) {
 }
 
 void TaskRegistry::DescribeCaller(TxSignalRec& rec) {
-  Lock lk(mu_);
+  if (tlsBinding.ownRecordLive) {
+    rec.Word1 = tlsBinding.handle;
+    rec.Code = 0;
+    rec.Data = 0;
+    rec.TaskData = tlsBinding.startData;
+    return;
+  }
+  Lock lk = LockSoon(mu_);
   auto task = CallerTaskIfAny();
   rec.Word1 = task ? task->handle : 0;
   rec.Code = 0;
@@ -200,17 +261,18 @@ void TaskRegistry::DescribeCaller(TxSignalRec& rec) {
 
 bool TaskRegistry::Queue(int32_t target, TxSynchroProc proc, intptr_t data) {
   if (!proc) return false;
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   if (terminating_) return false;
   auto task = Find(target);
   if (!task) return false;
   task->synchros.push_back({proc, data, nullptr});
+  queuedSynchros_.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
 bool TaskRegistry::Synchronize(int32_t target, TxSynchroProc proc, intptr_t data) {
   if (!proc) return false;
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   if (terminating_) return false;
   auto task = Find(target);
   if (!task) return false;
@@ -221,22 +283,27 @@ bool TaskRegistry::Synchronize(int32_t target, TxSynchroProc proc, intptr_t data
   }
   auto outcome = std::make_shared<SynchroOutcome>();
   task->synchros.push_back({proc, data, outcome});
+  queuedSynchros_.fetch_add(1, std::memory_order_relaxed);
   changed_.wait(lk, [&] { return outcome->state != SynchroOutcome::State::pending; });
   return outcome->state == SynchroOutcome::State::ran;
 }
 
 void TaskRegistry::ExecuteQueued() {
+  // Nothing queued for any task: the common case on a worker's every pass, answered without the mutex. A procedure
+  // queued before this call is counted before it, so it is not missed.
+  if (queuedSynchros_.load(std::memory_order_acquire) == 0) return;
   std::deque<QueuedSynchro> batch;
   {
-    Lock lk(mu_);
+    Lock lk = LockSoon(mu_);
     auto task = CallerTaskIfAny();
     if (!task) return;
     batch.swap(task->synchros);
+    queuedSynchros_.fetch_sub(batch.size(), std::memory_order_relaxed);
   }
   for (auto& item : batch) {
     RunGuarded(item.proc, item.data);
     if (item.outcome) {
-      Lock lk(mu_);
+      Lock lk = LockSoon(mu_);
       item.outcome->state = SynchroOutcome::State::ran;
       changed_.notify_all();
     }
@@ -244,7 +311,7 @@ void TaskRegistry::ExecuteQueued() {
 }
 
 bool TaskRegistry::WaitEnd(int32_t handle, int32_t timeoutMs) {
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   auto task = Find(handle);
   if (!task) return true;
   if (task == CallerTaskIfAny()) return false;
@@ -256,8 +323,9 @@ bool TaskRegistry::WaitEnd(int32_t handle, int32_t timeoutMs) {
 
 void TaskRegistry::TerminateAll() {
   InitFinalScope scope(*this);
-  Lock lk(mu_);
+  Lock lk = LockSoon(mu_);
   const bool inPoolTask = tlsBinding.inPoolTask;
+  tlsBinding.ownRecordLive = false;  // a termination from inside a pool task ends that task's record too
   if (terminating_) {
     // The termination under way waits for a pool task to end, so a pool task must not wait for it in turn.
     if (!inPoolTask) changed_.wait(lk, [&] { return !terminating_; });
@@ -268,7 +336,7 @@ void TaskRegistry::TerminateAll() {
     TaskRegistry& r;
     Lock& lk;
     ~EndTermination() {
-      if (!lk.owns_lock()) lk.lock();
+      if (!lk.owns_lock()) LockSoon(lk);
       r.terminating_ = false;
       r.changed_.notify_all();
     }

@@ -88,6 +88,7 @@ class TaskRegistry {
   ThreadPool pool_;
   pthread_key_t threadEndKey_{};  // its value on an adopted thread: the thread's handle, to close at thread end
   bool watchingThreadEnds_ = false;
+  std::atomic<size_t> queuedSynchros_{0};  // over every task; changed with mu_ held, read without it
   std::atomic<bool> noSwitch_{false};
   std::atomic<int> initFinal_{0};
 };

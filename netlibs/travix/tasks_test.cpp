@@ -7,7 +7,10 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
+
+#include <pthread.h>
 
 #include "task_test_support.h"
 #include "travix32.h"
@@ -78,6 +81,38 @@ TEST(Tasks, SequentialTasksReuseOnePoolThread) {
   }
   EXPECT_EQ(threads.size(), 1u);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
+// An idle pool thread spins a while for the next task, then sleeps: it takes the task in either phase.
+TEST(Tasks, AnIdlePoolThreadTakesTheNextTaskSoonOrAfterItSlept) {
+  std::atomic<int> ran{0};
+  Closure body = [&] { ++ran; };
+  for (const auto gap : {0ms, 1ms, 30ms, 0ms}) {
+    std::this_thread::sleep_for(gap);
+    const int32_t task = StartClosure(body);
+    ASSERT_GT(task, 0);
+    ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
+  }
+  EXPECT_EQ(ran.load(), 4);
+}
+
+// The task's short name names its pool thread while it runs, also when an earlier task on that thread renamed it.
+TEST(Tasks, TaskNameNamesThePoolThreadWhileItRuns) {
+  const unsigned char name[] = {8, 'r', 'e', 'p', 'o', 'r', 't', 'e', 'r'};
+  std::string seen[3];
+  int step = 0;
+  Closure body = [&] {
+    char current[16] = {};
+    pthread_getname_np(pthread_self(), current, sizeof current);
+    seen[step] = current;
+    if (step == 1) pthread_setname_np(pthread_self(), "renamed");
+  };
+  for (step = 0; step < 3; ++step) {
+    const int32_t task = NewTask(&travix::test::RunClosureTask, 32764, 1, name, reinterpret_cast<intptr_t>(&body), 0);
+    ASSERT_GT(task, 0);
+    ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
+  }
+  for (const std::string& s : seen) EXPECT_EQ(s, "reporter");
 }
 
 TEST(Tasks, PoolGrowsWhileEveryThreadIsBusy) {

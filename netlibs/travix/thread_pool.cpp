@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "spin_wait.h"
+
 namespace travix {
 
 namespace {
@@ -11,14 +13,15 @@ thread_local const void* tlsWorker = nullptr;
 }  // namespace
 
 bool ThreadPool::Run(Job body, Job done) {
-  std::lock_guard lk(mu_);
+  auto lk = LockSoon(mu_);
   if (!idle_.empty()) {
     Worker* w = idle_.back();
     idle_.pop_back();
     w->body = std::move(body);
     w->done = std::move(done);
     w->hasJob = true;
-    w->wake.notify_one();
+    w->called.store(true, std::memory_order_release);
+    if (w->sleeping) w->wake.notify_one();
     return true;
   }
   try {
@@ -39,29 +42,38 @@ bool ThreadPool::Run(Job body, Job done) {
 
 void ThreadPool::Loop(Worker* self) {
   tlsWorker = self;
-  std::unique_lock lk(mu_);
+  auto lk = LockSoon(mu_);
   for (;;) {
+    if (!self->hasJob && !self->stop) {
+      // A job that comes soon after the last one is taken without sleeping.
+      lk.unlock();
+      SpinUntil([self] { return self->called.load(std::memory_order_acquire); });
+      LockSoon(lk);
+    }
+    self->sleeping = true;
     self->wake.wait(lk, [self] { return self->hasJob || self->stop; });
+    self->sleeping = false;
+    self->called.store(false, std::memory_order_relaxed);
     if (!self->hasJob) break;
     Job body = std::move(self->body);
     Job done = std::move(self->done);
     lk.unlock();
     body();
-    lk.lock();
+    LockSoon(lk);
     self->hasJob = false;
     if (!self->stop) idle_.push_back(self);  // capacity reserved in Run
     lk.unlock();
     done();
     body = nullptr;
     done = nullptr;
-    lk.lock();
+    LockSoon(lk);
   }
 }
 
 void ThreadPool::StopAll() {
   std::vector<std::unique_ptr<Worker>> leaving;
   {
-    std::lock_guard lk(mu_);
+    auto lk = LockSoon(mu_);
     leaving.reserve(workers_.size());
     for (auto it = workers_.begin(); it != workers_.end();) {
       if (it->get() == tlsWorker) {
@@ -69,6 +81,7 @@ void ThreadPool::StopAll() {
         continue;
       }
       (*it)->stop = true;
+      (*it)->called.store(true, std::memory_order_release);
       (*it)->wake.notify_one();
       leaving.push_back(std::move(*it));
       it = workers_.erase(it);

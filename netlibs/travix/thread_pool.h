@@ -1,6 +1,7 @@
 // ThreadPool: reusable threads that run one job at a time.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -37,6 +38,8 @@ class ThreadPool {
     Job done;
     bool hasJob = false;
     bool stop = false;
+    bool sleeping = false;               // the thread waits on `wake`
+    std::atomic<bool> called{false};     // hasJob or stop was set: what an idle thread spins on
   };
 
   void Loop(Worker* self);

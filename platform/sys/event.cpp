@@ -1,33 +1,100 @@
 #include "platform/sys/event.h"
 
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <ctime>
 
 namespace sys {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a waiter spins before it sleeps. A hand-over that comes within this time costs no sleep and wake-up
+// (each of which costs several microseconds); one that comes later costs this much processor time in addition.
+constexpr std::chrono::microseconds kSpinTime{50};
+
+// Spinning only pays while the thread that will set the event has a processor of its own.
+bool MaySpin() {
+  static const bool maySpin = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 2;
+  }();
+  return maySpin;
+}
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+uint32_t* FutexWord(std::atomic<uint32_t>& state) {
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+  return reinterpret_cast<uint32_t*>(&state);
+}
+
+}  // namespace
 
 void ManualResetEvent::Set() {
-  std::lock_guard<std::mutex> g(lock_);
-  set_ = true;
-  changed_.notify_all();
+  const uint32_t old = state_.exchange(kSet, std::memory_order_acq_rel);
+  // From here on the event may already be destroyed by a waiter that saw it set. A private futex wake needs only
+  // the address, not the memory behind it; at worst it wakes a stranger, and futex waiters tolerate that.
+  if (old & kSleepers) syscall(SYS_futex, FutexWord(state_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-void ManualResetEvent::Reset() {
-  std::lock_guard<std::mutex> g(lock_);
-  set_ = false;
+void ManualResetEvent::Reset() { state_.fetch_and(~kSet, std::memory_order_relaxed); }
+
+bool ManualResetEvent::IsSet() const { return (state_.load(std::memory_order_acquire) & kSet) != 0; }
+
+bool ManualResetEvent::Block(int64_t timeoutNs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::nanoseconds(timeoutNs < 0 ? 0 : timeoutNs);
+  for (;;) {
+    uint32_t s = state_.load(std::memory_order_acquire);
+    if (s & kSet) return true;
+    if (!(s & kSleepers) && !state_.compare_exchange_weak(s, s | kSleepers, std::memory_order_acquire)) continue;
+    timespec limit{};
+    timespec* limitPtr = nullptr;
+    if (timeoutNs >= 0) {
+      const int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return IsSet();
+      limit.tv_sec = static_cast<time_t>(left / 1000000000);
+      limit.tv_nsec = static_cast<long>(left % 1000000000);
+      limitPtr = &limit;
+    }
+    // Returns at once when the state is no longer "sleepers, not set"; wakes on Set, a signal or the time limit.
+    syscall(SYS_futex, FutexWord(state_), FUTEX_WAIT_PRIVATE, s | kSleepers, limitPtr, nullptr, 0);
+  }
 }
 
-void ManualResetEvent::Wait() {
-  std::unique_lock<std::mutex> g(lock_);
-  changed_.wait(g, [this] { return set_; });
+bool ManualResetEvent::SpinThenBlock(int64_t timeoutNs) {
+  if (IsSet()) return true;
+  const Clock::time_point start = Clock::now();
+  if (timeoutNs != 0 && MaySpin()) {
+    const Clock::time_point spinEnd = start + kSpinTime;
+    for (unsigned round = 0;; ++round) {
+      if (IsSet()) return true;
+      CpuRelax();
+      if ((round & 15) == 15 && Clock::now() >= spinEnd) break;
+    }
+  }
+  if (timeoutNs < 0) return Block(-1);
+  const int64_t left = timeoutNs - std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+  return Block(left < 0 ? 0 : left);
 }
+
+void ManualResetEvent::Wait() { SpinThenBlock(-1); }
 
 bool ManualResetEvent::WaitFor(int milliseconds) {
-  std::unique_lock<std::mutex> g(lock_);
-  return changed_.wait_for(g, std::chrono::milliseconds(milliseconds), [this] { return set_; });
-}
-
-bool ManualResetEvent::IsSet() {
-  std::lock_guard<std::mutex> g(lock_);
-  return set_;
+  return SpinThenBlock(milliseconds < 0 ? 0 : int64_t{milliseconds} * 1000000);
 }
 
 }  // namespace sys
