@@ -104,8 +104,8 @@ AnsiString Format(std::string_view format, std::initializer_list<FormatArg> args
         double v;
         if (a.kind() == FormatArg::Kind::Float) v = a.floating();
         else FormatError(format);
-        char spec[8] = {'%', '.', '*', conv, 0};
-        std::snprintf(buf, sizeof buf, spec, precision < 0 ? (conv == 'g' ? 15 : 2) : (precision > 100 ? 100 : precision), v);
+        char directive[8] = {'%', '.', '*', conv, 0};
+        std::snprintf(buf, sizeof buf, directive, precision < 0 ? (conv == 'g' ? 15 : 2) : (precision > 100 ? 100 : precision), v);
         body = buf;
         for (char& ch : body)
           if (ch == '.') ch = DecimalSeparator();

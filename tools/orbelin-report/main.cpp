@@ -157,10 +157,10 @@ int main(int argc, char** argv) {
   std::vector<orbreport::TypedArg> typed;
   for (size_t i = 2; i < positional.size(); ++i) {
     std::string error;
-    std::string spec = positional[i];
-    if (!raw && spec.size() >= 2 && (spec[0] == 's' || spec[0] == 'c') && spec[1] == ':')
-      spec = spec.substr(0, 2) + Convert(spec.substr(2), charset, "UTF-8");
-    auto arg = orbreport::ParseTypedArg(spec, error);
+    std::string token = positional[i];
+    if (!raw && token.size() >= 2 && (token[0] == 's' || token[0] == 'c') && token[1] == ':')
+      token = token.substr(0, 2) + Convert(token.substr(2), charset, "UTF-8");
+    auto arg = orbreport::ParseTypedArg(token, error);
     if (!arg) {
       std::fprintf(stderr, "orbelin-report: argument %zu (%s): %s\n", i - 1, positional[i].c_str(), error.c_str());
       return 2;

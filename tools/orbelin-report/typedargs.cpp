@@ -43,14 +43,14 @@ std::optional<int64_t> ParseCurrency(std::string_view text) {
   return negative ? -scaled : scaled;
 }
 
-std::optional<TypedArg> ParseTypedArg(std::string_view spec, std::string& error) {
-  if (spec.size() < 2 || spec[1] != ':') {
+std::optional<TypedArg> ParseTypedArg(std::string_view token, std::string& error) {
+  if (token.size() < 2 || token[1] != ':') {
     error = "expected TAG:VALUE";
     return std::nullopt;
   }
   TypedArg arg;
-  arg.kind = spec[0];
-  const std::string_view value = spec.substr(2);
+  arg.kind = token[0];
+  const std::string_view value = token.substr(2);
   switch (arg.kind) {
     case 'i': {
       auto v = ParseInteger<int32_t>(value);

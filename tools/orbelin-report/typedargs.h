@@ -18,7 +18,7 @@ struct TypedArg {
 
 // Parses one argument; `error` says why when it fails. Texts and characters are taken as they are (the caller
 // converts them to the system code page first).
-std::optional<TypedArg> ParseTypedArg(std::string_view spec, std::string& error);
+std::optional<TypedArg> ParseTypedArg(std::string_view token, std::string& error);
 
 // A currency amount such as "-12.34" in units of 1/10000.
 std::optional<int64_t> ParseCurrency(std::string_view text);
