@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "include/orbelin.h"
+#include "netlibs/norvane/heap_module.h"
 #include "netlibs/norvane/norvane.h"
 
 namespace {
@@ -148,53 +149,6 @@ void Answer(void*, const char*, const NvArg*, int32_t, NvReply* reply) {
 }
 void Accept(void*, const char*, const NvArg*, int32_t, NvReply*) {}
 
-// Sizing procedures of the boundary layouts, for the bare kernel call.
-int32_t SetStringLength(char** text, int32_t length) {
-  if (length < 0) return 1;
-  intptr_t* block = *text ? reinterpret_cast<intptr_t*>(*text) - 2 : nullptr;
-  if (length == 0) {
-    std::free(block);
-    *text = nullptr;
-    return 0;
-  }
-  block = static_cast<intptr_t*>(std::realloc(block, 2 * sizeof(intptr_t) + static_cast<size_t>(length) + 1));
-  if (!block) return 1;
-  block[0] = 1;
-  block[1] = length;
-  *text = reinterpret_cast<char*>(block + 2);
-  (*text)[length] = 0;
-  return 0;
-}
-int32_t SetArrayLength(NvVarRec** array, int32_t length) {
-  if (length < 0) return 1;
-  intptr_t* block = *array ? reinterpret_cast<intptr_t*>(*array) - 2 : nullptr;
-  if (length == 0) {
-    std::free(block);
-    *array = nullptr;
-    return 0;
-  }
-  const intptr_t old = block ? block[1] : 0;
-  block = static_cast<intptr_t*>(std::realloc(block, 2 * sizeof(intptr_t) + sizeof(NvVarRec) * length));
-  if (!block) return 1;
-  block[0] = 1;
-  block[1] = length;
-  *array = reinterpret_cast<NvVarRec*>(block + 2);
-  if (length > old) std::memset(*array + old, 0, sizeof(NvVarRec) * (length - old));
-  return 0;
-}
-int32_t Realloc(void** block, int32_t size) {
-  if (size < 0) return 1;
-  if (size == 0) {
-    std::free(*block);
-    *block = nullptr;
-    return 0;
-  }
-  void* p = std::realloc(*block, static_cast<size_t>(size));
-  if (!p) return 1;
-  *block = p;
-  return 0;
-}
-
 NvServer* StartServer() {
   NvServer* server = NvServerCreate();
   NvServerRegister(server, "RefCanLoadCollections", Accept, nullptr);
@@ -211,7 +165,7 @@ void BM_KernelCallRoundTrip(benchmark::State& state) {
   NvServer* server = StartServer();
   if (!server) return state.SkipWithError("no server");
   static int module;
-  SetReadWritePersistentProcs(&module, nullptr, nullptr, SetStringLength, SetArrayLength, Realloc);
+  nvheap::Register(&module);
   const std::string names = "BENCH=127.0.0.1:" + std::to_string(NvServerPort(server));
   setenv("NORVANE_SERVERS", names.c_str(), 1);
   const unsigned char station[] = {4, 'B', 'a', 'r', '2'};
@@ -231,11 +185,7 @@ void BM_KernelCallRoundTrip(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const int32_t ran = RPCExecWArgsVarRec(&module, serverName, proc, args, 1, &results, 300000, 0);
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    if (results) {
-      char* text = results[0].VString;
-      SetStringLength(&text, 0);
-      SetArrayLength(&results, 0);
-    }
+    nvheap::ReleaseValues(&results);
     if (!ran) {
       state.SkipWithError(NvGetLastError());
       break;

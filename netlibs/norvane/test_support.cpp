@@ -18,62 +18,9 @@
 namespace nvtest {
 namespace {
 
-constexpr size_t kWord = sizeof(intptr_t);
 int gObjectModule;
 int gPlainModule;
 std::atomic<int> gLiveObjects{0};
-
-intptr_t* HeaderOf(const void* p) { return reinterpret_cast<intptr_t*>(const_cast<void*>(p)) - 2; }
-
-// ---- Sizing procedures: the boundary layouts over malloc ----------------------------------------------------
-
-int32_t SetStringLength(char** text, int32_t length) {
-  if (length < 0) return 1;
-  char* old = *text;
-  char* fresh = nullptr;
-  if (length > 0) {
-    auto* block = static_cast<intptr_t*>(std::malloc(2 * kWord + static_cast<size_t>(length) + 1));
-    if (!block) return 1;
-    block[0] = 1;
-    block[1] = length;
-    fresh = reinterpret_cast<char*>(block + 2);
-    std::memset(fresh, 0, static_cast<size_t>(length) + 1);
-    if (old) std::memcpy(fresh, old, std::min<size_t>(static_cast<size_t>(HeaderOf(old)[1]), length));
-  }
-  FreeText(old);
-  *text = fresh;
-  return 0;
-}
-
-int32_t SetArrayLength(NvVarRec** array, int32_t length) {
-  if (length < 0) return 1;
-  NvVarRec* old = *array;
-  NvVarRec* fresh = nullptr;
-  if (length > 0) {
-    auto* block = static_cast<intptr_t*>(std::calloc(1, 2 * kWord + sizeof(NvVarRec) * static_cast<size_t>(length)));
-    if (!block) return 1;
-    block[0] = 1;
-    block[1] = length;
-    fresh = reinterpret_cast<NvVarRec*>(block + 2);
-    if (old) std::memcpy(fresh, old, sizeof(NvVarRec) * std::min<size_t>(static_cast<size_t>(ArrayLength(old)), length));
-  }
-  if (old) std::free(HeaderOf(old));  // elements beyond the new length are the test's own business
-  *array = fresh;
-  return 0;
-}
-
-int32_t Realloc(void** block, int32_t size) {
-  if (size < 0) return 1;
-  if (size == 0) {
-    std::free(*block);
-    *block = nullptr;
-    return 0;
-  }
-  void* fresh = std::realloc(*block, static_cast<size_t>(size));
-  if (!fresh) return 1;
-  *block = fresh;
-  return 0;
-}
 
 std::string ReadAll(ITransportStream* t) {
   const int32_t size = t->lpVtbl->Seek(t, 0, 2);
@@ -160,47 +107,17 @@ void* ObjectModule() { return &gObjectModule; }
 void* PlainModule() { return &gPlainModule; }
 
 void RegisterModules() {
-  ASSERT_EQ(1, SetReadWritePersistentProcs(ObjectModule(), ReadObject, WriteObject, SetStringLength, SetArrayLength,
-                                           Realloc));
-  ASSERT_EQ(1, SetReadWritePersistentProcs(PlainModule(), nullptr, nullptr, SetStringLength, SetArrayLength, Realloc));
+  ASSERT_EQ(1, nvheap::Register(ObjectModule(), ReadObject, WriteObject));
+  ASSERT_EQ(1, nvheap::Register(PlainModule()));
 }
-
-char* MakeText(const std::string& s) {
-  char* p = nullptr;
-  SetStringLength(&p, static_cast<int32_t>(s.size()));
-  if (p) std::memcpy(p, s.data(), s.size());
-  return p;
-}
-
-void FreeText(char* p) {
-  if (!p) return;
-  intptr_t* h = HeaderOf(p);
-  if (h[0] < 0) return;
-  if (--h[0] == 0) std::free(h);
-}
-
-std::string TextOf(const char* p) { return p ? std::string(p, static_cast<size_t>(HeaderOf(p)[1])) : std::string(); }
-
-intptr_t ArrayLength(const NvVarRec* array) { return array ? HeaderOf(array)[1] : 0; }
 
 int LiveObjects() { return gLiveObjects; }
 
 void ReleaseValues(NvVarRec** array) {
-  for (intptr_t i = 0; i < ArrayLength(*array); ++i) {
-    NvVarRec& v = (*array)[i];
-    switch (v.VType) {
-      case NV_VK_EXTENDED: case NV_VK_SHORT_STRING: case NV_VK_CHAR_PTR: case NV_VK_CURRENCY: case NV_VK_INT64:
-        std::free(v.VPointer);
-        break;
-      case NV_VK_STRING: FreeText(v.VString); break;
-      case NV_VK_OBJECT:
-        if (v.VPointer) --gLiveObjects;
-        delete static_cast<TestObject*>(v.VPointer);
-        break;
-      default: break;
-    }
-  }
-  SetArrayLength(array, 0);
+  nvheap::ReleaseValues(array, [](void* object) {
+    --gLiveObjects;
+    delete static_cast<TestObject*>(object);
+  });
 }
 
 Short::Short(const std::string& s) : bytes_(1 + std::min<size_t>(s.size(), 255)) {

@@ -1,6 +1,6 @@
-// Test-side parts: a client module whose sizing procedures implement the boundary layouts with malloc, a simple
-// object type that travels through the read and write procedures, helpers for short texts and config files, a
-// running NvServer, and raw loopback sockets for speaking (or garbling) frames by hand.
+// Test-side parts: two client modules on the heap module's sizing procedures, a simple object type that travels
+// through the read and write procedures, helpers for short texts and config files, a running NvServer, and raw
+// loopback sockets for speaking (or garbling) frames by hand.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "netlibs/norvane/heap_module.h"
 #include "netlibs/norvane/norvane.h"
 
 namespace nvtest {
@@ -19,14 +20,14 @@ void* ObjectModule();
 void* PlainModule();
 void RegisterModules();
 
-// A text in the reference-counted layout (reference count 1); NULL for "".
-char* MakeText(const std::string& s);
-void FreeText(char* p);
-std::string TextOf(const char* p);  // characters of a reference-counted text
+// Texts and arrays in the boundary layouts, from the heap module both modules use.
+using nvheap::ArrayLength;
+using nvheap::FreeText;
+using nvheap::MakeText;
+using nvheap::TextOf;
 
-// Frees the payloads of every element and the array itself; *array becomes NULL.
+// Frees the payloads of every element (test objects included) and the array itself; *array becomes NULL.
 void ReleaseValues(NvVarRec** array);
-intptr_t ArrayLength(const NvVarRec* array);
 
 // What the test module's write procedure writes and its read procedure makes. The read procedure refuses an
 // object whose struc part is kRefusedStruc; the write procedure refuses one whose data part is also empty.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "netlibs/norvane/heap_module.h"
 #include "netlibs/norvane/norvane.h"
 #include "tools/relayhub/networktext.h"
 #include "tools/relayhub/reporttext.h"
@@ -24,72 +25,7 @@ extern char** environ;
 namespace relayhub {
 namespace {
 
-// ---- The test's client module: sizing procedures of the boundary layouts, on malloc ----------------------------
-
-intptr_t* HeaderWords(const void* p) { return const_cast<intptr_t*>(static_cast<const intptr_t*>(p)) - 2; }
-intptr_t LengthOf(const void* p) { return p ? HeaderWords(p)[1] : 0; }
-
-void FreeText(char* text) {
-  if (text && HeaderWords(text)[0] > 0 && --HeaderWords(text)[0] == 0) std::free(HeaderWords(text));
-}
-
-int32_t SetStringLength(char** text, int32_t length) {
-  if (length < 0) return 1;
-  char* fresh = nullptr;
-  if (length > 0) {
-    auto* block = static_cast<intptr_t*>(std::malloc(2 * sizeof(intptr_t) + static_cast<size_t>(length) + 1));
-    if (!block) return 1;
-    block[0] = 1;
-    block[1] = length;
-    fresh = reinterpret_cast<char*>(block + 2);
-    std::memset(fresh, 0, static_cast<size_t>(length) + 1);
-    if (*text) std::memcpy(fresh, *text, std::min<size_t>(static_cast<size_t>(LengthOf(*text)), length));
-  }
-  FreeText(*text);
-  *text = fresh;
-  return 0;
-}
-
-int32_t SetArrayLength(NvVarRec** array, int32_t length) {
-  if (length < 0) return 1;
-  NvVarRec* fresh = nullptr;
-  if (length > 0) {
-    size_t bytes = 2 * sizeof(intptr_t) + sizeof(NvVarRec) * static_cast<size_t>(length);
-    auto* block = static_cast<intptr_t*>(std::calloc(1, bytes));
-    if (!block) return 1;
-    block[0] = 1;
-    block[1] = length;
-    fresh = reinterpret_cast<NvVarRec*>(block + 2);
-    if (*array) std::memcpy(fresh, *array, sizeof(NvVarRec) * std::min<size_t>(LengthOf(*array), length));
-  }
-  if (*array) std::free(HeaderWords(*array));
-  *array = fresh;
-  return 0;
-}
-
-int32_t Realloc(void** block, int32_t size) {
-  if (size < 0) return 1;
-  if (size == 0) {
-    std::free(*block);
-    *block = nullptr;
-    return 0;
-  }
-  void* fresh = std::realloc(*block, static_cast<size_t>(size));
-  if (!fresh) return 1;
-  *block = fresh;
-  return 0;
-}
-
-void ReleaseResults(NvVarRec*& values) {
-  for (intptr_t i = 0; i < LengthOf(values); ++i) {
-    NvVarRec& v = values[i];
-    if (v.VType == NV_VK_STRING) FreeText(v.VString);
-    else if (v.VType == NV_VK_SHORT_STRING || v.VType == NV_VK_CHAR_PTR || v.VType == NV_VK_EXTENDED ||
-             v.VType == NV_VK_CURRENCY || v.VType == NV_VK_INT64)
-      std::free(v.VPointer);
-  }
-  SetArrayLength(&values, 0);
-}
+// ---- The test's client module, on the heap module's sizing procedures --------------------------------------
 
 int gModule;  // its address identifies the test's module to the kernel
 
@@ -105,7 +41,7 @@ class Args {
  public:
   ~Args() {
     for (NvVarRec& v : values_)
-      if (v.VType == NV_VK_STRING) FreeText(v.VString);
+      if (v.VType == NV_VK_STRING) nvheap::FreeText(v.VString);
   }
   Args& Integer(int32_t value) {
     NvVarRec v{};
@@ -117,9 +53,7 @@ class Args {
   }
   Args& Text(const std::string& text) {
     NvVarRec v{};
-    v.VString = nullptr;
-    SetStringLength(&v.VString, static_cast<int32_t>(text.size()));
-    if (!text.empty()) std::memcpy(v.VString, text.data(), text.size());
+    v.VString = nvheap::MakeText(text);
     v.VType = NV_VK_STRING;
     values_.push_back(v);
     return *this;
@@ -143,14 +77,12 @@ Answer Call(const std::string& proc, const Args& args) {
   answer.ok = RPCExecWArgsVarRec(&gModule, Short("RELAYHUB").data(), Short(proc).data(), args.values().data(),
                                  static_cast<int32_t>(args.values().size()) - 1, &results, 30000, 0) == 1;
   answer.error = NvGetLastError();
-  for (intptr_t i = 0; i < LengthOf(results); ++i) {
+  for (intptr_t i = 0; i < nvheap::ArrayLength(results); ++i) {
     answer.values.push_back(results[i]);
     const NvVarRec& v = results[i];
-    answer.texts.push_back(v.VType == NV_VK_STRING && v.VString
-                               ? std::string(v.VString, static_cast<size_t>(LengthOf(v.VString)))
-                               : std::string());
+    answer.texts.push_back(v.VType == NV_VK_STRING ? nvheap::TextOf(v.VString) : std::string());
   }
-  ReleaseResults(results);
+  nvheap::ReleaseValues(&results);
   return answer;
 }
 
@@ -213,7 +145,7 @@ TEST(RelayhubProcess, ServesTheKernelsClientAndStopsCleanlyOnSigterm) {
   if (port == 0) kill(pid, SIGKILL);
   ASSERT_NE(port, 0) << ReadFile(log);
 
-  ASSERT_EQ(1, SetReadWritePersistentProcs(&gModule, nullptr, nullptr, SetStringLength, SetArrayLength, Realloc));
+  ASSERT_EQ(1, nvheap::Register(&gModule));
   std::string servers = "RELAYHUB=127.0.0.1:" + std::to_string(port);
   setenv("NORVANE_SERVERS", servers.c_str(), 1);
   ASSERT_EQ(1, RPCInit(Short("Orbix").data(), ""));
