@@ -1,5 +1,6 @@
 // The client half's C entry points. No exception leaves them: failures become return values and the per-thread
 // error text.
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <string>
@@ -65,6 +66,11 @@ NORVANE_API int32_t RPCExecWArgsVarRec(void* module, const unsigned char* shortS
                                        const NvVarRec* args, int32_t high, NvVarRec** results, int32_t timeoutMs,
                                        int32_t /*option: reserved*/) {
   return norvane::GuardedCall([&](std::string& error) {
+    // Checked before the count is formed: high + 1 must not overflow.
+    if (high < -1 || high == INT32_MAX || (high >= 0 && !args)) {
+      error = "invalid argument run";
+      return false;
+    }
     RemoteCall call;
     call.module = module;
     call.server = ShortText(shortServer);
@@ -73,10 +79,6 @@ NORVANE_API int32_t RPCExecWArgsVarRec(void* module, const unsigned char* shortS
     call.count = high + 1;
     call.results = results;
     call.timeoutMs = timeoutMs;
-    if (high < -1 || (high >= 0 && !args)) {
-      error = "invalid argument run";
-      return false;
-    }
     if (!results) {
       error = "no result array variable";
       return false;

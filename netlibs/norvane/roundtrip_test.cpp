@@ -240,6 +240,13 @@ TEST_F(RoundTrip, CallsThatFailAtOnce) {
                                   1000, 0));
   EXPECT_EQ(0, RPCExecWArgsVarRec(ObjectModule(), Short("RELAYHUB").get(), Short("Echo").get(), nullptr, -1, nullptr,
                                   1000, 0));
+  const NvVarRec one = a.Integer(1);
+  for (const int32_t high : {-2, INT32_MIN, INT32_MAX}) {
+    EXPECT_EQ(0, RPCExecWArgsVarRec(ObjectModule(), Short("RELAYHUB").get(), Short("Echo").get(), &one, high,
+                                    &results, 1000, 0))
+        << high;
+    EXPECT_NE(nullptr, std::strstr(NvGetLastError(), "invalid argument run")) << high;
+  }
 }
 
 TEST_F(RoundTrip, UnsupportedTagsFailTheCall) {
