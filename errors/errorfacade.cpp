@@ -35,7 +35,7 @@ void ProcessError(int32_t code, std::string_view text) {
   FillErrorRec(record);
   size_t n = text.size() > 255 ? 255 : text.size();
   record.Message[0] = static_cast<uint8_t>(n);
-  std::memcpy(record.Message + 1, text.data(), n);
+  if (n) std::memcpy(record.Message + 1, text.data(), n);  // an empty view may have no address
   uint8_t raise = 0;
   ProcessErrorRec(&record, &raise, 0);
   if (!raise) return;

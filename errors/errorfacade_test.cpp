@@ -61,6 +61,8 @@ TEST_F(ErrorFacade, TracedIgnoredAndRaisingCodes) {
   ClearErrorSpecialsList({3814});
   ProcessError(3814, "now only traced");
   EXPECT_NE(ReadFile(logPath_).find("now only traced"), std::string::npos);
+  ProcessError(43, std::string_view());  // an empty text without an address
+  EXPECT_NE(ReadFile(logPath_).find("] 43: \n"), std::string::npos);
 }
 
 TEST(ErrorMessages, Format) {

@@ -83,6 +83,9 @@ void CloneValue(const TVarRec& source, TVarRec& target) {
 }
 
 void CopyValues(const TVarRec* source, intptr_t high, tVarRecDinamicArray& target, size_t start) {
+  // A run that does not fit would write past the block: refuse it before anything is copied.
+  if (high >= 0 && (start > target.Length() || static_cast<size_t>(high) >= target.Length() - start))
+    throw rtl::ERangeError();
   for (intptr_t i = 0; i <= high; ++i) CloneValue(source[i], target[start + static_cast<size_t>(i)]);
 }
 

@@ -71,8 +71,8 @@ using tVarRecDinamicArray = rtl::DynArray<TVarRec>;
 // 4 and 6 become tag 11. Raises tInterfacedException "not implemented." for tags without a copy rule, leaving
 // target as it was.
 void CloneValue(const TVarRec& source, TVarRec& target);
-// CloneValue of source[0..high] into target[start..start+high]; target must already be long enough.
-// Stops at the first value that cannot be copied.
+// CloneValue of source[0..high] into target[start..start+high]; target must already be long enough (a run that
+// does not fit raises ERangeError and copies nothing). Stops at the first value that cannot be copied.
 void CopyValues(const TVarRec* source, intptr_t high, tVarRecDinamicArray& target, size_t start);
 // Releases what the elements own, in index order, then empties the array. A tag without a release rule raises
 // "not implemented." after the elements before it were released; the array then keeps its length, and the

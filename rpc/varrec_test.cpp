@@ -104,6 +104,12 @@ TEST(TypedValues, UncopyableTagsStopTheCopy) {
   EXPECT_EQ(out[1].VInteger, 1);
   EXPECT_EQ(out[3].VInteger, 0);  // after the failing one nothing is copied
   CopyValues(run, -1, out, 0);    // high -1 copies nothing
+  CopyValues(run, -1, out, 9);    // also at a start past the end
+  for (size_t start : {2u, 5u}) {  // a run that does not fit copies nothing
+    out[2] = MakeInteger(55);
+    EXPECT_THROW(CopyValues(run, 2, out, start), rtl::ERangeError);
+    EXPECT_EQ(out[2].VInteger, 55);
+  }
 }
 
 TEST(TypedValues, ReleaseStopsAtUnreleasableTagAndKeepsLength) {

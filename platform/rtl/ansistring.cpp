@@ -126,7 +126,8 @@ AnsiString& AnsiString::operator+=(std::string_view tail) {
 
 ShortString::ShortString(std::string_view text) {
   length = static_cast<uint8_t>(text.size() > 255 ? 255 : text.size());
-  std::memcpy(chars, text.data(), length);
+  // An empty view may carry no address at all, which memcpy must not see.
+  if (length) std::memcpy(chars, text.data(), length);
 }
 
 }  // namespace rtl

@@ -46,6 +46,7 @@ TEST(ShortString, LongTextsAreCutTo255) {
   EXPECT_EQ(s.length, 255);
   EXPECT_EQ(s.View(), std::string(255, 'x'));
   EXPECT_EQ(ShortView(s.Bytes()).size(), 255u);
+  EXPECT_EQ(ShortString(std::string_view()).length, 0);  // a view without an address
 }
 
 TEST(DynArray, GrowZeroesAndSharedCopyIsKept) {

@@ -1,7 +1,8 @@
 // Reference-counted dynamic array of trivially copyable elements, with the boundary layout of texts: the variable
 // points at element 0 (null when empty) and the header (reference count, element count) sits right before it.
-// Copying shares the block; SetLength and mutable access make it unique first. The array never looks inside its
-// elements: whatever they point to is the owner's business.
+// Copying shares the block; SetLength makes it unique first. Element writes are not copy-on-write: as with the
+// platform's arrays, every sharer sees them. The array never looks inside its elements: whatever they point to is
+// the owner's business.
 #pragma once
 
 #include <cstdlib>

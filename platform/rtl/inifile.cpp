@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/locale.h"
 #include "platform/rtl/strutils.h"
@@ -39,7 +41,12 @@ TIniFile TIniFile::FromText(std::string_view text) {
 }
 
 void TIniFile::Parse(std::string_view text) {
+  // Names seen so far, folded to upper case (the same folding as AnsiSameText), so that a file of many sections
+  // or keys is read in linear time.
+  std::unordered_map<std::string, size_t> sectionIndex;
+  std::vector<std::unordered_set<std::string>> knownKeys;
   Section* current = nullptr;
+  std::unordered_set<std::string>* currentKeys = nullptr;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
@@ -50,13 +57,13 @@ void TIniFile::Parse(std::string_view text) {
     if (line[0] == '[') {
       size_t close = line.find(']');
       std::string_view name = TrimView(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
-      const Section* existing = FindSection(name);
-      if (existing) {
-        current = const_cast<Section*>(existing);
-      } else {
+      auto [it, added] = sectionIndex.try_emplace(AnsiUpperCase(name).ToStd(), sections_.size());
+      if (added) {
         sections_.push_back(Section{std::string(name), {}});
-        current = &sections_.back();
+        knownKeys.emplace_back();
       }
+      current = &sections_[it->second];
+      currentKeys = &knownKeys[it->second];
       continue;
     }
     if (!current) continue;
@@ -66,11 +73,9 @@ void TIniFile::Parse(std::string_view text) {
     std::string_view value = TrimView(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
-    bool known = false;
-    for (const Entry& e : current->entries)
-      if (AnsiSameText(e.key, key)) known = true;
     // A repeated section adds only keys the first one lacked; a repeated key keeps its first value.
-    if (!known) current->entries.push_back(Entry{std::string(key), std::string(value)});
+    if (currentKeys->insert(AnsiUpperCase(key).ToStd()).second)
+      current->entries.push_back(Entry{std::string(key), std::string(value)});
   }
 }
 

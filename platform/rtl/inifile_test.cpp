@@ -49,6 +49,18 @@ TEST(IniFile, OddBytesAndLongLines) {
   EXPECT_EQ(ini.ReadString("unterminated", "Server", ""), "T");
 }
 
+TEST(IniFile, ManyKeysAndSections) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i)
+    text += "[S" + std::to_string(i % 1000) + "]\nKey" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  text += "[s7]\nKEY7=later\nNew=n\n";
+  TIniFile ini = TIniFile::FromText(text);
+  EXPECT_EQ(ini.ReadString("S999", "key49999", ""), "49999");
+  EXPECT_EQ(ini.ReadString("S7", "Key7", ""), "7");  // the first of equal keys, across repeated sections
+  EXPECT_EQ(ini.ReadString("S7", "new", ""), "n");
+  EXPECT_EQ(ini.ReadSection("S7").size(), 51u);
+}
+
 TEST(IniFile, ReadsARealFile) {
   std::string path = testing::TempDir() + "/orb_ini_test.ini";
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -95,7 +95,7 @@ int32_t TMemoryStream::Read(void* buffer, int32_t count) {
 }
 
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
-  if (count <= 0 || position_ < 0) return 0;
+  if (count <= 0 || position_ < 0 || position_ > INT64_MAX - count) return 0;
   int64_t end = position_ + count;
   if (end > size_) {
     Reserve(end);
@@ -109,7 +109,9 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
 
 int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   int64_t base = origin == SeekOrigin::Beginning ? 0 : origin == SeekOrigin::Current ? position_ : size_;
-  int64_t target = base + offset;
+  int64_t target;
+  // A position past the 64-bit range stays at its end rather than wrap.
+  if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : INT64_MAX;
   if (target < 0) target = 0;
   position_ = target;
   return position_;

@@ -22,6 +22,12 @@ TEST(MemoryStream, ReadWriteSeek) {
   m.WriteBuffer("z", 1);
   EXPECT_EQ(m.Size(), 11);
   EXPECT_EQ(m.Memory()[8], 0);
+  // Positions past the 64-bit range stay at its ends, and nothing can be written there.
+  EXPECT_EQ(m.Seek(INT64_MAX, SeekOrigin::End), INT64_MAX);
+  EXPECT_EQ(m.Seek(1, SeekOrigin::Current), INT64_MAX);
+  EXPECT_EQ(m.Write("z", 1), 0);
+  EXPECT_EQ(m.Seek(INT64_MIN, SeekOrigin::Current), 0);
+  EXPECT_EQ(m.Size(), 11);
 }
 
 TEST(MemoryStream, ShortWholeBufferReadRaises) {

@@ -51,6 +51,9 @@ TEST(Sys, Services) {
   for (Thread* t : threads) delete t;
   EXPECT_EQ(counter, 4000);
   EXPECT_EQ(InterlockedDecrement(counter), 3999);
+  int32_t edge = INT32_MAX;  // the counter wraps at both ends of its range
+  EXPECT_EQ(InterlockedIncrement(edge), INT32_MIN);
+  EXPECT_EQ(InterlockedDecrement(edge), INT32_MAX);
   int major = 0, minor = 0;
   OsVersion(major, minor);
   EXPECT_GT(major, 0);
