@@ -1,14 +1,11 @@
 #include "monitor/report.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-
 #include "errors/errorfacade.h"
 #include "monitor/hallplan.h"
 #include "monitor/reportkind.h"
 #include "monitor/worker.h"
 #include "netlibs/norvane/norvane.h"
+#include "platform/rtl/format.h"
 #include "rpc/rpcbinding.h"
 
 namespace monitor {
@@ -42,32 +39,10 @@ bool InitializeKernel(const TMonParam& context) {
   return RPCInitEx(station.Bytes(), context.ConfigFile.c_str()) != 0;
 }
 
-// Room for a log line's text: ProcessError keeps at most 255 characters.
-constexpr size_t kLogTextLimit = 255;
-
-// "Orbelin: RPCGetMonReport KIND: STATION " followed by `when`, cut as a log line would cut it. Built in place: it
-// runs twice on every report.
-std::string_view ReportLine(const TMonParam& context, std::string_view when, char (&buffer)[kLogTextLimit]) {
-  size_t length = 0;
-  const auto put = [&](std::string_view piece) {
-    const size_t n = std::min(piece.size(), kLogTextLimit - length);
-    std::memcpy(buffer + length, piece.data(), n);
-    length += n;
-  };
+// The trace line around a report call; ProcessError cuts it to 255 characters.
+rtl::AnsiString ReportLine(const TMonParam& context, const char* format) {
   const uint8_t kind = static_cast<uint8_t>(context.Args[0].VInteger);
-  put("Orbelin: RPCGetMonReport ");
-  if (const char* name = ReportKindTableName(kind)) {
-    put(name);
-  } else {
-    char digits[4];
-    const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(kind));
-    put(std::string_view(digits, n > 0 ? static_cast<size_t>(n) : 0));
-  }
-  put(": ");
-  put(context.StationName.View());
-  put(" ");
-  put(when);
-  return {buffer, length};
+  return rtl::Format(format, {ReportKindName(kind), context.StationName});
 }
 
 }  // namespace
@@ -100,15 +75,14 @@ void Connect(TMonParam& context) {
 
 void ReportProc(TMonParam& context) {
   const uint8_t kind = static_cast<uint8_t>(context.Args[0].VInteger);
-  char line[kLogTextLimit];
-  errors::ProcessError(43, ReportLine(context, "before", line));
+  errors::ProcessError(43, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s before").View());
   rpc::tVarRecDinamicArray results;
   ReleaseOnExit releaseResults(results);
   const bool succeeded = rpc::CallRemote(context.ServerName, "RPCGetMonReport", context.Args.Data(),
                                          context.Args.High(), results, kRemoteTimeoutMs, 0);
   if (!succeeded) context.FailureReason = rtl::AnsiString("RPCGetMonReport: ") + rpc::LastKernelError();
   context.ResultCode = succeeded ? 1 : 0;
-  errors::ProcessError(43, ReportLine(context, "after", line));
+  errors::ProcessError(43, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s after").View());
   if (!succeeded) {
     context.ResultText = rtl::AnsiString();
     return;
