@@ -54,6 +54,7 @@ void TCanvas::IntersectClipRegion(const TRegion& region) {
 TRegion TCanvas::ClipRegion() const {
   TRegion cut = clip_ ? *clip_ : TRegion(Area());
   cut.IntersectWith(Area());
+  if (deviceClip_) cut.IntersectWith(*deviceClip_);
   cut.Offset(-origin_.x, -origin_.y);
   return cut;
 }
@@ -71,15 +72,22 @@ std::vector<TRect> TCanvas::Pieces(const TRect& area) const {
   std::vector<TRect> pieces;
   TRect inside = Intersect(area, Area());
   if (inside.IsEmpty()) return pieces;
-  if (!clip_) {
+  if (!deviceClip_) {
     pieces.push_back(inside);
-    return pieces;
+  } else {
+    for (const TRect& d : deviceClip_->Rects()) {
+      TRect r = Intersect(d, inside);
+      if (!r.IsEmpty()) pieces.push_back(r);
+    }
   }
-  for (const TRect& c : clip_->Rects()) {
-    TRect r = Intersect(c, inside);
-    if (!r.IsEmpty()) pieces.push_back(r);
-  }
-  return pieces;
+  if (!clip_ || pieces.empty()) return pieces;
+  std::vector<TRect> cut;
+  for (const TRect& p : pieces)
+    for (const TRect& c : clip_->Rects()) {
+      TRect r = Intersect(c, p);
+      if (!r.IsEmpty()) cut.push_back(r);
+    }
+  return cut;
 }
 
 void TCanvas::FillPieces(const std::vector<TRect>& pieces, TColor color) {
@@ -140,6 +148,7 @@ void TCanvas::SetPixel(int32_t lx, int32_t ly, TColor color) {
   const int32_t x = SaturatedAdd(lx, origin_.x), y = SaturatedAdd(ly, origin_.y);
   if (!Area().Contains(x, y)) return;
   if (clip_ && !clip_->Contains(x, y)) return;
+  if (deviceClip_ && !deviceClip_->Contains(x, y)) return;
   target_.SetPixel(x, y, color);
 }
 

@@ -89,8 +89,13 @@ class TCanvas {
   bool HasClip() const { return clip_.has_value(); }
   // The smallest rectangle holding what may be drawn (the clip cut to the bitmap), logical.
   TRect ClipRect() const;
-  // What may be drawn, cut to the bitmap, logical.
+  // What may be drawn, cut to the bitmap and to the device clip, logical.
   TRegion ClipRegion() const;
+
+  // The part of the bitmap that this canvas may touch at all, in bitmap pixels, whatever its clip and origin (a
+  // window's canvas is held to the window's visible region this way); none: the whole bitmap. Not saved by Save.
+  void SetDeviceClip(std::optional<TRegion> region) { deviceClip_ = std::move(region); }
+  const std::optional<TRegion>& DeviceClip() const { return deviceClip_; }
 
   // Pushes the origin and the clip; Restore pops them back. Restore without a Save does nothing.
   void Save() { saved_.push_back({origin_, clip_}); }
@@ -161,6 +166,7 @@ class TCanvas {
   TCopyMode copyMode_ = cmSrcCopy;
   TPoint origin_;
   std::optional<TRegion> clip_;  // bitmap pixels
+  std::optional<TRegion> deviceClip_;
   std::vector<SavedState> saved_;
   TPoint penPos_;  // logical
 };
