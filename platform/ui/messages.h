@@ -130,7 +130,10 @@ inline constexpr uint8_t VK_SEPARATOR = 0x6C;
 inline constexpr uint8_t VK_SUBTRACT = 0x6D;
 inline constexpr uint8_t VK_DECIMAL = 0x6E;
 inline constexpr uint8_t VK_DIVIDE = 0x6F;
+inline constexpr uint8_t VK_NUMPAD1 = 0x61;
+inline constexpr uint8_t VK_NUMPAD9 = 0x69;
 inline constexpr uint8_t VK_F1 = 0x70;  // to VK_F12 = 0x7B
+inline constexpr uint8_t VK_F2 = 0x71;
 inline constexpr uint8_t VK_F10 = 0x79;
 inline constexpr uint8_t VK_F11 = 0x7A;
 inline constexpr uint8_t VK_F12 = 0x7B;
