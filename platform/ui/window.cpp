@@ -199,6 +199,7 @@ TPoint ScreenToClient(HWND window, TPoint point) {
 }
 
 namespace {
+// The front-most shown window of the list that holds the point, or the deepest of its children that does.
 HWND ChildFromPoint(const std::vector<HWND>& list, TPoint p) {
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     TWindow* w = Find(*it);
@@ -213,15 +214,7 @@ HWND ChildFromPoint(const std::vector<HWND>& list, TPoint p) {
 
 HWND WindowFromPoint(TPoint screenPoint) {
   if (!ScreenRect().Contains(screenPoint.x, screenPoint.y)) return 0;
-  auto& top = State().topLevel;
-  for (auto it = top.rbegin(); it != top.rend(); ++it) {
-    TWindow* w = Find(*it);
-    if (!w->shown || !GetScreenRect(*it).Contains(screenPoint.x, screenPoint.y)) continue;
-    if (!w->enabled) return 0;
-    HWND inner = ChildFromPoint(w->children, screenPoint);
-    return inner ? inner : *it;
-  }
-  return 0;
+  return ChildFromPoint(State().topLevel, screenPoint);
 }
 
 void ShowWindow(HWND window, bool show) {
