@@ -115,3 +115,43 @@ TEST(Window, CoordinatesAndRectangleArithmetic) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(Controls, ShowingChangesReachEveryChildAndLayoutFollowsAlignAnchorsAndScaling) {
+  testing::TMessageLog log;
+  TForm form;
+  form.SetBounds(0, 0, 200, 100);
+  auto* panel = new testing::TSwatch(&form, "P", gfx::Rect(0, 0, 50, 50), gfx::clGray, &log);
+  panel->SetControlStyle({csAcceptsControls, csOpaque});
+  auto* child = new testing::TSwatch(panel, "C", gfx::Rect(5, 5, 20, 20), gfx::clRed, &log);
+  panel->watched = child->watched = {CM_SHOWINGCHANGED};
+  form.Show();
+  EXPECT_EQ(log, (testing::TMessageLog{"P:SHOWING", "C:SHOWING"}));
+  EXPECT_TRUE(child->Showing());
+  panel->SetVisible(false);
+  EXPECT_FALSE(child->Showing());
+  EXPECT_EQ(log.size(), 4u);
+  panel->SetVisible(true);
+
+  // Align: the panel takes the top 50 pixels; a right-anchored child keeps its distance to the right edge.
+  panel->SetAlign(alTop);
+  EXPECT_EQ(panel->BoundsRect(), gfx::Rect(0, 0, 200, 50));
+  child->SetAnchors({akTop, akRight});
+  form.SetWidth(260);
+  EXPECT_EQ(panel->Width(), 260);
+  EXPECT_EQ(child->Left(), 65);
+
+  // Scaling works on the edges: the size comes from the scaled edges.
+  auto* loose = new testing::TSwatch(&form, "L", gfx::Bounds(3, 3, 3, 3), gfx::clBlue);
+  loose->ScaleBounds(2, 3, 2, 3);  // 3/2 both ways: edges 3 and 6 become 5 (4.5 rounds up) and 9
+  EXPECT_EQ(loose->BoundsRect(), gfx::Rect(5, 5, 9, 9));
+  EXPECT_EQ(MulDivRound(-3, 3, 2), -5);
+  EXPECT_EQ(ColorToRGB(clBtnFace), GetSysColor(15));
+  EXPECT_EQ(ColorToRGB(SystemColor(0x65)), gfx::clBlack);  // an index the platform does not know
+  EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456);
+}
+
+}  // namespace
+}  // namespace ui
