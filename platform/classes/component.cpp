@@ -363,23 +363,23 @@ void DropFixupsOf(const TComponent* component) {
   FixupList& f = Fixups();
   std::lock_guard guard(f.lock);
   std::erase_if(f.entries, [&](const PendingFixup& e) {
-    return e.holder == component || e.fixup.instanceRoot == component || e.fixup.instance == component;
+    return e.holder == component || e.fixup.Root == component || e.fixup.Instance == component;
   });
 }
 
 // Sets the fix-up's property to `target`, or to nil when the target is of another class than the property's.
 void SetTarget(const TPropFixup& fixup, TComponent* target) {
-  const TClass* cls = fixup.property->PropType()->ClassType();
+  const TClass* cls = fixup.Property->PropType()->ClassType();
   if (target && cls && !target->InheritsFrom(cls)) target = nullptr;
-  fixup.property->SetObject(fixup.instance, target);
+  fixup.Property->SetObject(fixup.Instance, target);
 }
 }  // namespace
 
 void ResolveFixup(const TPropFixup& fixup) {
-  if (!fixup.instance || !fixup.property) return;
-  std::string_view path = fixup.name.View();
-  TComponent* start = fixup.instanceRoot;
-  AnsiString globalName = fixup.rootName;
+  if (!fixup.Instance || !fixup.Property) return;
+  std::string_view path = fixup.Name.View();
+  TComponent* start = fixup.Root;
+  AnsiString globalName = fixup.RootName;
   if (globalName.IsEmpty() && start) {
     std::string_view rest = path;
     bool more = false;
@@ -394,8 +394,8 @@ void ResolveFixup(const TPropFixup& fixup) {
     if (!start) {
       SetTarget(fixup, nullptr);
       TPropFixup waiting = fixup;
-      waiting.rootName = globalName;
-      waiting.name = AnsiString(path);
+      waiting.RootName = globalName;
+      waiting.Name = AnsiString(path);
       AddGlobalFixup(waiting);
       return;
     }
@@ -408,10 +408,10 @@ void ResolveFixup(const TPropFixup& fixup) {
 }
 
 void AddGlobalFixup(const TPropFixup& fixup) {
-  if (!fixup.instance || !fixup.property) return;
-  TComponent* holder = HolderOf(fixup.instance);
+  if (!fixup.Instance || !fixup.Property) return;
+  TComponent* holder = HolderOf(fixup.Instance);
   if (holder) holder->state_.Include(csFixups);
-  if (fixup.instanceRoot) fixup.instanceRoot->state_.Include(csFixups);
+  if (fixup.Root) fixup.Root->state_.Include(csFixups);
   FixupList& f = Fixups();
   std::lock_guard guard(f.lock);
   f.entries.push_back(PendingFixup{fixup, holder});
@@ -424,7 +424,7 @@ void GlobalFixupReferences() {
     FixupList& f = Fixups();
     std::lock_guard guard(f.lock);
     std::erase_if(f.entries, [&](const PendingFixup& e) {
-      TComponent* global = FindGlobalComponent(e.fixup.rootName.View());
+      TComponent* global = FindGlobalComponent(e.fixup.RootName.View());
       if (global) ready.emplace_back(e.fixup, global);
       return global != nullptr;
     });
@@ -433,7 +433,7 @@ void GlobalFixupReferences() {
   std::exception_ptr error;
   for (auto& [fixup, global] : ready) {
     try {
-      SetTarget(fixup, fixup.name.IsEmpty() ? global : FindNestedComponent(global, fixup.name.View()));
+      SetTarget(fixup, fixup.Name.IsEmpty() ? global : FindNestedComponent(global, fixup.Name.View()));
     } catch (...) {
       if (!error) error = std::current_exception();
     }
@@ -445,8 +445,7 @@ void RemoveFixupReferences(const TComponent* root, std::string_view rootName) {
   FixupList& f = Fixups();
   std::lock_guard guard(f.lock);
   std::erase_if(f.entries, [&](const PendingFixup& e) {
-    return (!root || e.fixup.instanceRoot == root) &&
-           (rootName.empty() || rtl::SameText(e.fixup.rootName.View(), rootName));
+    return (!root || e.fixup.Root == root) && (rootName.empty() || rtl::SameText(e.fixup.RootName.View(), rootName));
   });
 }
 

@@ -170,14 +170,15 @@ TComponent* FindNestedComponent(TComponent* root, std::string_view path);
 
 // --- Fix-ups ---
 
-// A reference read from a component tree, waiting to be resolved: `property` of `instance` takes the component
-// that `name` reaches from `instanceRoot`, or from the global component `rootName` when that is not empty.
+// A reference read from a component tree, waiting to be resolved: Property of Instance takes the component that
+// Name reaches from Root (the root in force when it was read), or from the global component RootName when that
+// is not empty.
 struct TPropFixup {
-  TPersistent* instance = nullptr;
-  TComponent* instanceRoot = nullptr;
-  const PropInfo* property = nullptr;  // object-valued
-  AnsiString rootName;
-  AnsiString name;
+  TPersistent* Instance = nullptr;
+  TComponent* Root = nullptr;
+  const PropInfo* Property = nullptr;  // object-valued
+  AnsiString RootName;
+  AnsiString Name;
 };
 
 // Resolves one reference of a tree just read (the caller holds the name space lock for writing). The name path
@@ -187,14 +188,14 @@ struct TPropFixup {
 // that name exists yet, the property is set to nil and the reference waits in the global fix-up list.
 void ResolveFixup(const TPropFixup& fixup);
 
-// The global fix-up list: references waiting for a global component named by their rootName. An entry is dropped
+// The global fix-up list: references waiting for a global component named by their RootName. An entry is dropped
 // when its instance's component or its root is destroyed. GlobalFixupReferences resolves, and drops, every entry
 // whose global component now exists (tree readers call it after every tree; hosts may call it after registering a
 // global component): it takes the name space lock for writing and sets properties of other trees, which their
 // threads must then not use.
 void AddGlobalFixup(const TPropFixup& fixup);
 void GlobalFixupReferences();
-// Drops the entries of `root` (any root when null) whose rootName is `rootName` (any when empty).
+// Drops the entries of `root` (any root when null) whose RootName is `rootName` (any when empty).
 void RemoveFixupReferences(const TComponent* root, std::string_view rootName);
 // The number of entries waiting.
 int GlobalFixupCount();
