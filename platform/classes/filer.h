@@ -150,7 +150,8 @@ class TWriter : public TFiler {
     buffer_[bufPos_++] = value;
   }
 
- private:
+ protected:
+  // The low `bytes` bytes of the value, little-endian, no tag.
   void WriteLE(uint64_t value, int bytes);
 };
 
@@ -250,12 +251,13 @@ class TReader : public TFiler {
   };
   [[noreturn]] static void InvalidValue();
   [[noreturn]] static void ReadError();
+  // A 32-bit count or length (no tag); a negative one is a read error.
+  int32_t ReadLength32();
 
  private:
   void Refill();
   uint64_t ReadLE(int bytes);
   int64_t ReadIntegerPayload(TValueTag tag);
-  int32_t ReadLength32();
   TComponent* owner_ = nullptr;
   TComponent* parent_ = nullptr;
   int depth_ = 0;

@@ -115,7 +115,7 @@ Float80 Float80::FromRatio(int64_t numerator, uint32_t denominator) {
   return FromParts(static_cast<uint64_t>(kept), static_cast<uint16_t>((negative ? 0x8000 : 0) | exponent));
 }
 
-bool Float80::ToScaledInt(uint32_t scale, int64_t& result) const {
+bool Float80::ToScaledInt(uint32_t scale, int64_t& result, bool truncate) const {
   const uint64_t mant = Significand();
   const uint16_t se = SignExponent();
   const bool negative = se >> 15;
@@ -131,7 +131,7 @@ bool Float80::ToScaledInt(uint32_t scale, int64_t& result) const {
   const int shift = 63 - e;
   U128 magnitude;
   if (shift >= 0) {
-    magnitude = ShiftRounded(product, shift);
+    magnitude = truncate ? (shift >= 128 ? 0 : product >> shift) : ShiftRounded(product, shift);
   } else {
     const int up = -shift;  // the product is at least 1, so 64 more bits are beyond any 64-bit result
     if (up >= 64 || (product >> (128 - up)) != 0) return false;

@@ -18,9 +18,9 @@ struct Float80 {
   static Float80 FromRatio(int64_t numerator, uint32_t denominator);
   // Rounds to the nearest double; values beyond the double range become infinities, tiny ones zero or subnormal.
   double ToDouble() const;
-  // The value times `scale`, computed exactly and rounded to the nearest integer (ties to even). False for NaN,
-  // infinities and results outside the signed 64-bit range.
-  bool ToScaledInt(uint32_t scale, int64_t& result) const;
+  // The value times `scale`, computed exactly, then rounded to the nearest integer (ties to even) or, with
+  // `truncate`, cut toward zero. False for NaN, infinities and results outside the signed 64-bit range.
+  bool ToScaledInt(uint32_t scale, int64_t& result, bool truncate = false) const;
   bool IsZero() const { return Significand() == 0 && (SignExponent() & 0x7FFF) == 0; }
   uint64_t Significand() const;
   uint16_t SignExponent() const;
