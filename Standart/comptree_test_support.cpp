@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/registry.h"
+#include "platform/rtl/exception.h"
 
 namespace comptreetest {
 
@@ -50,6 +51,7 @@ void TTestControl::SetParent(TTestPanel* parent) {
 void TTestControl::Loaded() {
   TComponent::Loaded();
   ++loadedCount;
+  loadedUnderLock = classes::GlobalNameSpace().IsWriting();
 }
 
 void TTestControl::Notification(TComponent* component, classes::TOperation operation) {
@@ -92,6 +94,11 @@ void TTestLabel::Notification(TComponent* component, classes::TOperation operati
 void TTestTimer::Publish(Publisher<TTestTimer>& p) {
   p.Property("Interval", &TTestTimer::Interval).Default(1000);
   p.Property("OnTimer", &TTestTimer::OnTimer);
+}
+
+void TTestTimer::Loaded() {
+  TComponent::Loaded();
+  if (Interval == kFailingInterval) throw rtl::EInvalidOperation("Timer failed to load");
 }
 
 void TTestForm::Publish(Publisher<TTestForm>& p) {
@@ -140,7 +147,7 @@ std::string PathOf(const TComponent* target, const TComponent* root) {
 
 void DescribeValues(const TPersistent* object, const TComponent* root, std::string& out) {
   for (const PropInfo* p : object->ClassType()->Properties()) {
-    if (p->Name() == "Name") continue;
+    if (p->Name() == "Name" && object->Is<TComponent>()) continue;  // shown beside the class
     out += ' ';
     out += p->Name();
     out += '=';

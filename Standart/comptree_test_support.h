@@ -8,6 +8,7 @@
 // the class of the form's published field OkButton.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ using classes::TPersistent;
 using rtl::AnsiString;
 
 ORB_ENUM(TTestAlign, taNone, taTop, taClient)
+
+// Counts the live components of the test classes, so that tests see what a read made and freed.
+struct LiveCount {
+  LiveCount() { ++live; }
+  ~LiveCount() { --live; }
+  LiveCount(const LiveCount&) = delete;
+  LiveCount& operator=(const LiveCount&) = delete;
+  static inline std::atomic<int> live{0};
+};
 
 class TTestFont : public TPersistent {
   ORB_CLASS(TTestFont, TPersistent)
@@ -64,6 +74,8 @@ class TTestControl : public TComponent {
   // What the tests look at: the marks the constructor saw, and how often Loaded ran.
   classes::TComponentState constructionMarks;
   int loadedCount = 0;
+  bool loadedUnderLock = false;  // Loaded ran while this thread held the name space lock for writing
+  LiveCount counted;
 
  protected:
   void Notification(TComponent* component, classes::TOperation operation) override;
@@ -131,8 +143,14 @@ class TTestTimer : public TComponent {
  public:
   using TComponent::TComponent;
   static void Publish(Publisher<TTestTimer>& p);
+  // Raises EInvalidOperation "Timer failed to load" when the interval is kFailingInterval: a failure after the
+  // tree's references are resolved.
+  void Loaded() override;
+  static constexpr int32_t kFailingInterval = 13;
+
   int32_t Interval = 1000;
   classes::TNotifyEvent OnTimer;
+  LiveCount counted;
 };
 
 // The root of the test trees: owned components without a parent first, then its controls. It publishes a method

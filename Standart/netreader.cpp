@@ -514,20 +514,6 @@ void TNetReader::DeclareBinaryProperty(std::string_view name, const classes::TSt
   reader(bytes);
 }
 
-// --- Components ---
-
-classes::TComponent* TNetReader::ReadComponentTree(classes::TComponent* component, const classes::TClass* cls) {
-  const std::string_view name = component ? component->ClassName() : cls->ClassName();
-  throw rtl::EReadError(rtl::AnsiString("Can not read component ") + name + ": component trees are not supported yet");
-}
-
-void TNetReader::ReadComponentProperty(TPersistent*, const PropInfo* p) {
-  const classes::TClass* cls = p->PropType()->ClassType();
-  if (!cls || !cls->InheritsFrom(classes::TComponent::StaticClass())) InvalidValue();
-  throw rtl::EReadError(rtl::AnsiString("Can not read component property ") + p->Name() +
-                        ": component trees are not supported yet");
-}
-
 // --- ReadObject ---
 
 TPersistent* ReadObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& data) {
