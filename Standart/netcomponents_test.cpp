@@ -399,8 +399,11 @@ TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
   const int live = LiveCount::live;
   for (size_t n = 0; n < bytes.size(); ++n) {
     EXPECT_NE(MessageOf([&] { delete ReadOne(nullptr, bytes.substr(0, n)); }), "<no error>") << n;
-    ExpectNothingLeftBehind(live);
+    EXPECT_EQ(LiveCount::live, live) << n;
+    EXPECT_EQ(classes::GlobalFixupCount(), 0) << n;
+    EXPECT_FALSE(classes::GlobalNameSpace().IsWriting()) << n;
   }
+  ExpectNothingLeftBehind(live);
   // "Other" is not global: the reference to it waits, and leaves with the tree.
   std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, bytes));
   std::string expected = DescribeTree(sample.form.get());

@@ -163,9 +163,11 @@ void TComponent::Remove(TComponent* component) {
 // Tells this component and everything it owns about `component`.
 void TComponent::SendNotification(TComponent* component, TOperation operation) {
   Notification(component, operation);
-  // A handler may change the list; walk a copy.
-  std::vector<TComponent*> owned = components_;
-  for (TComponent* c : owned) {
+  // By index from the last: a handler may take components out of the list (or destroy them), so no copy of it
+  // may be walked. One that leaves before its turn is not told; one may be told twice when others leave.
+  for (size_t i = components_.size(); i-- > 0;) {
+    if (i >= components_.size()) continue;
+    TComponent* c = components_[i];
     if (c != component) c->Notification(component, operation);
   }
 }

@@ -232,8 +232,8 @@ TEST(Component, DestroyComponentsTellsWhoAsked) {
   EXPECT_EQ(root.ComponentCount(), 0);
   // The watched one leaves with a notification that its owner and its remaining siblings hear; the others leave
   // quietly.
-  EXPECT_EQ(log, (std::vector<std::string>{"Root hears Watched leave", "First hears Watched leave",
-                                           "Quiet hears Watched leave", "free Watched", "free Quiet", "free First"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Root hears Watched leave", "Quiet hears Watched leave",
+                                           "First hears Watched leave", "free Watched", "free Quiet", "free First"}));
 }
 
 TEST(Component, DestroyingMarksWhatItOwns) {
