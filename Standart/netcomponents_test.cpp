@@ -185,6 +185,11 @@ TEST_F(Trees, AReadRootTakesAGlobalNameOnlyOnce) {
     ReadOne(&target, bytes);
     EXPECT_EQ(target.Name(), c.expected);
   }
+  TTestForm designed(nullptr);  // a component being designed keeps its name
+  designed.SetName("Designed");
+  designed.SetDesigning(true);
+  ReadOne(&designed, bytes);
+  EXPECT_EQ(designed.Name(), "Designed");
   first.SetName("Gone");  // the only global of that name reads its own name back
   classes::AddGlobalComponent(&source);
   ReadOne(&source, bytes);
