@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/classes/component.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/persistent.h"
 #include "platform/classes/reflection.h"
@@ -29,13 +30,7 @@ class TIdentItem;
 class TIdentItemClass;
 
 // A component reference waiting for its component (component trees).
-struct TPropFixup {
-  classes::TPersistent* Instance;
-  classes::TComponent* Root;
-  const classes::PropInfo* Property;
-  rtl::AnsiString RootName;
-  rtl::AnsiString Name;
-};
+using classes::TPropFixup;
 
 class TNetReader : public classes::TReader {
   ORB_CLASS(TNetReader, classes::TReader)
@@ -84,13 +79,22 @@ class TNetReader : public classes::TReader {
 
  protected:
   void SkipCollection() override;
-  // Component trees: a component at the top (into the given one, or a new one of the class), and a component-valued
-  // property given by any other tag than tagList, tagNil and tagCollection. This reader has no component trees yet:
-  // they are refused with EReadError.
+  // Component trees (netcomponents.cpp): a tree read into the given component (whose owned components are
+  // destroyed first), or into a new one of the class its data names; and a component-valued property given by
+  // any other tag than tagList, tagNil and tagCollection: a reference inside a tree, an embedded tree outside one.
+  // A tree read holds the component name space lock for writing.
   virtual classes::TComponent* ReadComponentTree(classes::TComponent* component, const classes::TClass* cls);
   virtual void ReadComponentProperty(classes::TPersistent* instance, const classes::PropInfo* p);
 
+  // The most components one tree may hold (the root included): every child joins its owner with a notification
+  // to all the owner's components, so a tree's cost grows with the square of its size.
+  static constexpr int kMaxTreeComponents = 10000;
+
  private:
+  struct TreeRead;
+  // A component's properties and children, in a fix-up scope.
+  void ReadComponentData(classes::TComponent* component, TreeRead& tree);
+  void ReadChildComponent(TreeRead& tree);
   // One property from its name: returns the descriptor to cache (null for dotted, declared and unknown names).
   const classes::PropInfo* ReadProperty(classes::TPersistent* instance);
   void ReadKnownProperty(classes::TPersistent* instance, const classes::PropInfo* p);
@@ -109,7 +113,8 @@ class TNetReader : public classes::TReader {
 
 // Reads one object. Without `struc` the one-stream layout is read from `data`: a StrucLength of 0 or below yields
 // null after those 4 bytes, also when an object is given. `object`: an existing object to fill, or null to create
-// one from its registered class name. `data` is left right after the object. Raises on failure: what was read stays
+// one from its registered class name (a sorted collection, a keyed item, a tAutoCreatePersistent; other classes
+// give error 335). `data` is left right after the object. Raises on failure: what was read stays
 // in the given objects, an object the read created is freed.
 classes::TPersistent* ReadObject(classes::TPersistent* object, rtl::TStream* struc, rtl::TStream& data);
 // ReadObject(collection, null, the text's bytes as a stream holding the one-stream layout).

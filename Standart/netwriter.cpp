@@ -413,17 +413,6 @@ void TNetWriter::DeclareBinaryProperty(std::string_view name, const classes::TSt
   Write(bytes.Memory(), bytes.Size());
 }
 
-// --- Components ---
-
-void TNetWriter::WriteRootComponent(classes::TComponent* component) {
-  throw rtl::EWriteError(rtl::AnsiString("Can not write component ") + component->ClassName() +
-                         ": component trees are not supported yet");
-}
-
-void TNetWriter::WriteComponentProperty(TPersistent*, const PropInfo*, classes::TComponent* component) {
-  WriteRootComponent(component);
-}
-
 // --- WriteObject ---
 
 void WriteObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& data, std::string_view select) {

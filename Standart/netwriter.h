@@ -77,13 +77,17 @@ class TNetWriter : public classes::TWriter {
   uint8_t Level = 1;
 
  protected:
-  // Component trees. A component at the top, and a component held by a property, inside a tree (a reference) or
-  // outside one (an embedded tree). This writer has no component trees yet: they are refused with EWriteError.
+  // Component trees (netcomponents.cpp). A component at the top: it becomes the root and lookup root, then the
+  // signature and the tree. A component held by a property: inside a tree a reference by name, outside one
+  // (no root) the component marked inline and embedded as a tree of its own.
   virtual void WriteRootComponent(classes::TComponent* component);
   virtual void WriteComponentProperty(classes::TPersistent* object, const classes::PropInfo* p,
                                       classes::TComponent* component);
 
  private:
+  // One component of a tree: prefix, class name, name, properties, its children, tagNull. `depth` counts the
+  // components above it.
+  void WriteComponent(classes::TComponent* component, int depth);
   void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p);
   void WriteNested(classes::TPersistent* object, const classes::PropInfo* p, classes::TPersistent* value);
   std::string struc_;       // the struc part from the target's position on

@@ -314,6 +314,34 @@ std::string_view PropertyList::MethodName(MethodCode code) const {
   return {};
 }
 
+const FieldInfo* PropertyList::FindField(std::string_view name) const {
+  for (const FieldInfo& f : fields_) {
+    if (rtl::SameText(f.Name(), name)) return &f;
+  }
+  return nullptr;
+}
+
+const TClass* PropertyList::FindFieldClass(std::string_view className) const {
+  for (const FieldInfo& f : fields_) {
+    const TClass* cls = f.FieldClass();
+    if (cls && cls->ClassNameIs(className)) return cls;
+  }
+  return nullptr;
+}
+
+// --- FieldInfo ---
+
+TObject* FieldInfo::Get(const TObject* instance) const {
+  if (!instance || !instance->InheritsFrom(declaringClass_)) RaiseInvalidCast();
+  return get_(instance);
+}
+
+void FieldInfo::Set(TObject* instance, TObject* value) const {
+  if (!instance || !instance->InheritsFrom(declaringClass_)) RaiseInvalidCast();
+  if (value && !value->InheritsFrom(FieldClass())) RaiseInvalidCast();
+  set_(instance, value);
+}
+
 // --- PublishContext ---
 
 PropInfo& PublishContext::Place(std::unique_ptr<PropInfo> info) {
@@ -366,6 +394,12 @@ void PublishContext::AddMethod(std::string_view name, MethodCode code, const Typ
   methods.insert(methods.begin(), MethodInfo{name, code, signature, class_});
 }
 
+void PublishContext::AddField(std::string_view name, const TypeInfo* type, std::function<TObject*(const TObject*)> get,
+                              std::function<void(TObject*, TObject*)> set) {
+  auto& fields = list_.fields_;
+  fields.insert(fields.begin(), FieldInfo(name, type, class_, std::move(get), std::move(set)));
+}
+
 // --- TClass ---
 
 namespace {
@@ -389,6 +423,7 @@ const PropertyList& TClass::BuildProperties() const {
   if (inherited) {
     list->props_ = inherited->props_;
     list->methods_ = inherited->methods_;
+    list->fields_ = inherited->fields_;
   }
   if (publish_) {
     PublishContext context(this, *list);

@@ -12,9 +12,13 @@
 //       p.ReadOnly("Count", &TLabel::Count);
 //       p.Property("OnClick", &TLabel::onClick_);              // a TNotifyEvent
 //       p.Method<&TLabel::ClickHandler>("ClickHandler");       // a published method
+//       p.Field("OkButton", &TLabel::okButton_);               // a published field (a TButton*)
 //     }
 //     ...
 //   };
+//
+// A published field is a data member that points to an owned component of its name (component.h fills and clears
+// it); its class is also the class the component tree reader creates a child of that class name from.
 //
 // Inherited properties come first, in their ancestors' order; a property published again (same name, a-z case
 // ignored) takes the new declaration but keeps its inherited place. Republish changes only the stored specifier or
@@ -139,7 +143,30 @@ struct MethodInfo {
   const TClass* declaringClass = nullptr;
 };
 
-// The published properties of a class, inherited ones first, and its published methods.
+// A published field: a member of the instance holding an object of the field's class.
+class FieldInfo {
+ public:
+  std::string_view Name() const { return name_; }
+  const TClass* FieldClass() const { return type_->ClassType(); }
+  const TClass* DeclaringClass() const { return declaringClass_; }
+  TObject* Get(const TObject* instance) const;
+  // The value must belong to the field's class (or be null), else EInvalidCast.
+  void Set(TObject* instance, TObject* value) const;
+
+  // Internal: made by Publisher.
+  FieldInfo(std::string_view name, const TypeInfo* type, const TClass* declaringClass,
+            std::function<TObject*(const TObject*)> get, std::function<void(TObject*, TObject*)> set)
+      : name_(name), type_(type), declaringClass_(declaringClass), get_(std::move(get)), set_(std::move(set)) {}
+
+ private:
+  std::string_view name_;
+  const TypeInfo* type_;
+  const TClass* declaringClass_;
+  std::function<TObject*(const TObject*)> get_;
+  std::function<void(TObject*, TObject*)> set_;
+};
+
+// The published properties of a class, inherited ones first, and its published methods and fields.
 class PropertyList {
  public:
   int Count() const { return static_cast<int>(props_.size()); }
@@ -156,12 +183,19 @@ class PropertyList {
   // The name under which the class or an ancestor publishes the code; empty when none does.
   std::string_view MethodName(MethodCode code) const;
 
+  // The published field of that name in the class or an ancestor (a-z case ignored), or null.
+  const FieldInfo* FindField(std::string_view name) const;
+  // The class of a published field of the class or an ancestor whose class name is `className` (a-z case
+  // ignored), or null.
+  const TClass* FindFieldClass(std::string_view className) const;
+
  private:
   friend class PublishContext;
   friend class TClass;
   std::vector<const PropInfo*> props_;
   std::vector<std::unique_ptr<PropInfo>> own_;  // declared by this class
   std::vector<MethodInfo> methods_;             // own first, then inherited
+  std::vector<FieldInfo> fields_;               // own first, then inherited
 };
 
 // Refines the property just published.
@@ -197,6 +231,8 @@ class PublishContext {
   PropBuilder Add(std::string_view name, const TypeInfo* type, std::shared_ptr<const detail::PropAccess> access);
   PropBuilder Republish(std::string_view name);
   void AddMethod(std::string_view name, MethodCode code, const TypeInfo* signature);
+  void AddField(std::string_view name, const TypeInfo* type, std::function<TObject*(const TObject*)> get,
+                std::function<void(TObject*, TObject*)> set);
 
  private:
   PropInfo& Place(std::unique_ptr<PropInfo> info);
@@ -240,6 +276,15 @@ class Publisher {
     static_assert(std::is_base_of_v<typename Traits::Class, C>);
     using Event = typename detail::EventOfMember<decltype(M)>::Type;
     context_.AddMethod(name, Event::template CodeOf<M>(), TypeInfoOf<Event>());
+  }
+
+  // A published field: a data member pointing to an object of a class of the layer.
+  template <class B, class T>
+  void Field(std::string_view name, T* B::*member) {
+    static_assert(std::is_base_of_v<B, C> && std::is_base_of_v<TObject, T>);
+    context_.AddField(
+        name, TypeInfoOf<T*>(), [member](const TObject* o) -> TObject* { return static_cast<const B*>(o)->*member; },
+        [member](TObject* o, TObject* v) { static_cast<B*>(o)->*member = static_cast<T*>(v); });
   }
 
  private:
