@@ -97,15 +97,23 @@ TEST(FillGradient, RunsFromTheBoxEdgesWhereverTheBoxLies) {
   EXPECT_EQ(s.At(15, 39), gfx::clWhite);
 }
 
-TEST(FillGradient, OnlyThePaintedPartChangesAndAOnePixelPieceTakesItsEdgeColour) {
+TEST(FillGradient, APartPaintedAloneTakesThePixelsOfTheWholeBox) {
   Scene s;
   s.Draw([](TPainter& p) { p.FillGradient(0, 0, 20, 101, gfx::clBlack, gfx::clWhite, gkVertical); });
   s.painter->draw = [](TPainter& p) { p.FillGradient(0, 0, 20, 101, gfx::clWhite, gfx::clBlack, gkVertical); };
   TRect row = gfx::Rect(0, 50, 20, 51);
   ui::InvalidateRect(s.painter->Handle(), &row, false);
   ui::ProcessAllMessages();
-  EXPECT_EQ(s.At(5, 50), GradientColor(gfx::clWhite, gfx::clBlack, 101, 50));
-  EXPECT_EQ(s.At(5, 49), GradientColor(gfx::clBlack, gfx::clWhite, 100, 49));  // the first paint's band
+  EXPECT_EQ(s.At(5, 50), Grey(128));  // the second gradient's band 50
+  EXPECT_EQ(s.At(5, 49), Grey(124));  // the first one's band 49
+
+  // Painted in two parts, the box shows what it shows painted whole.
+  s.painter->draw = [](TPainter& p) { p.FillGradient(0, 0, 20, 101, gfx::clBlack, gfx::clWhite, gkVertical); };
+  for (TRect part : {gfx::Rect(0, 0, 20, 37), gfx::Rect(0, 37, 20, 101)}) {
+    ui::InvalidateRect(s.painter->Handle(), &part, false);
+    ui::ProcessAllMessages();
+  }
+  for (int y = 0; y <= 100; ++y) EXPECT_EQ(s.At(3, y), GradientColor(gfx::clBlack, gfx::clWhite, 100, y)) << y;
 }
 
 TEST(FillArea, DrawsOnlyInsideThePaintRegionAndNothingOutsideAPaint) {
