@@ -38,7 +38,6 @@ void TSampleForm::Publish(classes::Publisher<TSampleForm>& p) {
   p.Property("Height", &TSampleForm::Height, &TSampleForm::SetHeight);
 }
 
-namespace {
 TGPanel* AddPanel(ui::TForm& form, ui::TWinControl* parent, const char* name, gfx::TRect bounds, TPanelStyle style,
                   int32_t border, int32_t shadow, gfx::TColor color) {
   auto* p = new TGPanel(&form);
@@ -51,7 +50,6 @@ TGPanel* AddPanel(ui::TForm& form, ui::TWinControl* parent, const char* name, gf
   p->SetParent(parent);
   return p;
 }
-}  // namespace
 
 void BuildPanelSample(TSampleForm& form) {
   form.SetName("PanelSample");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/gmessages.h"
+#include "components/panels.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/classes/reflection.h"
 #include "platform/ui/form.h"
@@ -41,6 +42,10 @@ class TSampleForm : public TTargetForm {
   TSampleForm() = default;
   static void Publish(classes::Publisher<TSampleForm>& p);
 };
+
+// A TGPanel owned by the form on `parent`, with its bounds, style, border and shadow widths and colour.
+TGPanel* AddPanel(ui::TForm& form, ui::TWinControl* parent, const char* name, gfx::TRect bounds, TPanelStyle style,
+                  int32_t border, int32_t shadow, gfx::TColor color);
 
 // Fills the form (placed at the screen's corner, 560 x 300) with named panels of every style: borders, bevels of
 // one and more rings, gradients, pressed faces, panels inside panels, an aligned strip and a fallback colour.

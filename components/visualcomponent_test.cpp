@@ -353,6 +353,37 @@ TEST(VisualComponent, KeyDownsGoOnToTheParentsWindowAndActivityIsRecorded) {
   EXPECT_EQ(LastActivityTick, 0xFFFFFFFFu);
 }
 
+TEST(VisualComponent, DisablingItOnAFormRepaintsItAndAGraphicIsDrawnInsideTheClient) {
+  Scene s;
+  s.painter->SetEnabled(false);
+  EXPECT_FALSE(ui::GetUpdateRegion(s.painter->Handle()).IsEmpty());
+  ui::ProcessAllMessages();
+  TVisualComponent loose;  // no form: nothing to repaint, nothing fails
+  loose.SetEnabled(false);
+
+  ui::TBitmap picture;
+  gfx::TBitmap image(30, 20);
+  image.Canvas().Brush().Color = gfx::clMaroon;
+  image.Canvas().FillRect({0, 0, 30, 20});
+  picture.SetImage(image);
+  struct TGraphic : TPainter {
+    using TPainter::TPainter;
+    const ui::TBitmap* graphic = nullptr;
+    void PaintContent() override {
+      TPainter::PaintContent();
+      DrawGraphic(100, 5, graphic);
+      DrawGraphic(0, 0, nullptr);
+    }
+  };
+  auto* g = new TGraphic(&s.form, gfx::Bounds(200, 20, 120, 60));
+  g->graphic = &picture;
+  ui::ProcessAllMessages();
+  EXPECT_EQ(PixelAt(*g, 100, 5), gfx::clMaroon);
+  EXPECT_EQ(PixelAt(*g, 119, 24), gfx::clMaroon);
+  EXPECT_EQ(PixelAt(*g, 99, 5), gfx::clWhite);
+  EXPECT_EQ(PixelAt(*g, 120, 5), gfx::clSilver);  // cut to the client: the form beside it
+}
+
 TEST(VisualComponent, ShowingChainAndClientClip) {
   Scene s;
   auto* inner = new TPainter(s.painter, gfx::Bounds(5, 5, 30, 30));
