@@ -8,7 +8,8 @@
 // at (x, y) is the rectangle from (x, y) of that extent, with the baseline at y + ascent; as on the platform, ink
 // above the ascent or below the descent is cut off, while ink left of the first advance or right of the last (a
 // glyph's overhang) is drawn.
-// Glyphs are antialiased (256 coverage levels) and blended onto the bitmap in the font's colour.
+// Glyphs are hinted lightly (outlines snap to whole pixels vertically only), antialiased (256 coverage levels) and
+// blended onto the bitmap in the font's colour.
 // Every call takes the text engine's lock (textlock.h): any thread may measure and draw.
 #pragma once
 
