@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/fontresolver.h"
 #include "platform/gfx/gfx_testing.h"
 #include "platform/gfx/png.h"
 #include "platform/gfx/textengine.h"
@@ -154,6 +155,27 @@ TEST(TextShape, FontKindsPictureForTheEye) {
   const std::string path = testing::OutputPath("font_kinds.png");
   SavePngFile(enlarged, rtl::AnsiString(path));
   EXPECT_EQ(testing::ReadPng(path).Height(), enlarged.Height());
+}
+
+// A family that comes in one weight only: bold asks for emboldening, and the strokes come out heavier.
+TEST(TextShape, BoldIsSynthesisedForAFamilyWithoutABoldFile) {
+  const char* kOneWeight = "DejaVu Math TeX Gyre";  // fonts-dejavu-extra
+  FontFace regular = ResolveFace(kOneWeight, false), bold = ResolveFace(kOneWeight, true);
+  ASSERT_EQ(regular.family, kOneWeight);
+  EXPECT_EQ(bold.path, regular.path);
+  EXPECT_FALSE(bold.bold);
+  EXPECT_FALSE(regular.bold);
+  for (int points : {6, 10, 24}) {
+    SCOPED_TRACE(points);
+    const std::string label = "Table 12";
+    Ink light = InkOf(MakeFont(kOneWeight, points, false), label, 2);
+    Ink heavy = InkOf(MakeFont(kOneWeight, points, true), label, 2);
+    EXPECT_GT(static_cast<double>(heavy.Total()), 1.2 * static_cast<double>(light.Total()));
+    EXPECT_GE(heavy.width, light.width);
+  }
+  // A family with a bold file uses it as it is.
+  EXPECT_TRUE(ResolveFace("MS Sans Serif", true).bold);
+  EXPECT_NE(ResolveFace("MS Sans Serif", true).path, ResolveFace("MS Sans Serif", false).path);
 }
 
 }  // namespace

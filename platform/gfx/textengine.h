@@ -2,7 +2,8 @@
 //
 // Text is in the code page of the font's character set (CodePageOfCharset; the system code page for 0 and 1) and
 // is turned into Unicode before glyph lookup; bytes or characters the face lacks draw its default glyph. Faces come
-// from ResolveFace (bold uses the face's bold file, or emboldens the regular one). Sizes are pixels at 96 per inch.
+// from ResolveFace (bold uses the family's bold file, or emboldens the regular one when the family has none).
+// Sizes are pixels at 96 per inch.
 // Metrics follow the platform: the extent's width is the sum of the hinted glyph advances (no kerning), its height
 // ascent plus descent, both taken from the face's Windows ascent and descent, rounded up. The cell of a text drawn
 // at (x, y) is the rectangle from (x, y) of that extent, with the baseline at y + ascent; as on the platform, ink
