@@ -38,7 +38,7 @@ class TJPEGImage {
 
   // Encodes the pixels as a baseline JPEG file. An empty image raises libjpeg's error for empty images.
   void SaveToStream(rtl::TStream& stream) const;
-  // Replaces an existing file with a new one (savefile.h).
+  // Replaces an existing file only once the new one is complete; a failed save leaves the old one (savefile.h).
   void SaveToFile(const rtl::AnsiString& path) const;
   // Decodes a JPEG file from the stream's position (grey files come out as grey colour pixels); the position ends
   // after the file's end marker. The image is unchanged when decoding fails.
