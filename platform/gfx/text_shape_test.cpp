@@ -109,10 +109,10 @@ double ShapeDistance(const Ink& small, const Ink& reference) {
   return static_cast<double>(differ) / static_cast<double>(std::max<int64_t>(1, reference.Total()));
 }
 
-// Light hinting moves edges by less than a pixel and keeps stems at their weight: every digit stays within a
-// quarter of its ink of the large rendering (the older interpreter's filled 2 at 5 and 6 points bold is 0.36
-// to 0.38 off, its regular 5-point digits up to 1.2), and bold carries at least a fifth more ink than regular (its bold 1 at 5
-// and 6 points carries the same).
+// Light hinting moves edges by less than a pixel and keeps stems at their weight: no digit differs from the large
+// rendering by more than 0.3 of its ink (the worst, the 5-point bold 5, by 0.25; the older interpreter's filled 2
+// at 5 and 6 points bold by 0.36 and 0.38, its regular 5-point digits by up to 1.2), and bold carries at least a
+// fifth more ink than regular (the older interpreter's bold 1 at 5 and 6 points carries the same).
 TEST(TextShape, DigitsKeepTheirShapeAndWeightAtEveryFontKind) {
   constexpr double kShapeTolerance = 0.3;
   constexpr double kBoldOverRegular = 1.2;
