@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR C_COMPILER HOST_FLAGS CHECK_PACKAGE
+# install_test.sh BUILD_DIR C_COMPILER HOST_FLAGS [CXX_LINKER]
 # Installs the build into a temporary prefix, builds the C host beside this script against it twice (with
 # `pkg-config --cflags --libs orbelin`, and with CMake's find_package(Orbelin)), starts the installed relayhub on a
-# free loopback port and asks it for a report through each host and through the installed orbelin-report. With
-# CHECK_PACKAGE 1 it also makes the Debian package with cpack and checks what it holds. The prefix is removed at
-# the end.
+# free loopback port and asks it for a report through each host and through the installed orbelin-report. HOST_FLAGS
+# go to compiling and linking the hosts; with CXX_LINKER (a sanitized build) the hosts are linked by that C++
+# driver, and the Debian package is not checked. Otherwise cpack makes the package and its contents are checked.
+# The prefix is removed at the end.
 set -euo pipefail
-build=$1 cc=$2 flags=$3 check_package=$4
+build=$1 cc=$2 flags=$3 cxx=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbelin-install.XXXXXX")
 hub_pid=""
@@ -42,10 +43,11 @@ done
   fail "orbelin.pc's version differs from the library's"
 
 # shellcheck disable=SC2046,SC2086  # word splitting wanted: pkg-config's flags and the sanitizer flags
-"$cc" -Wall -Wextra -Werror $flags "$here/host.c" $(pkg-config --cflags --libs orbelin) -Wl,-rpath,"$libdir" \
-  -o "$work/pkgconfig_host"
+"$cc" -Wall -Wextra -Werror $flags $(pkg-config --cflags orbelin) -c "$here/host.c" -o "$work/host.o"
+# shellcheck disable=SC2046,SC2086
+"${cxx:-$cc}" $flags "$work/host.o" $(pkg-config --libs orbelin) -Wl,-rpath,"$libdir" -o "$work/pkgconfig_host"
 cmake -S "$here/cmake_host" -B "$work/cmake_host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" ${cxx:+-DHOST_CXX_LINKER="$cxx"} >/dev/null
 cmake --build "$work/cmake_host" >/dev/null
 
 "$prefix/bin/relayhub" --host 127.0.0.1 --port 0 --port-file "$work/port" --db "$work/hub.db" 2>"$work/hub.log" &
@@ -67,7 +69,7 @@ INI
 # The installed host program finds the installed library by itself.
 "$prefix/bin/orbelin-report" "$work/bar.ini" rkCashDate || fail "the installed orbelin-report failed"
 
-if [ "$check_package" = 1 ]; then
+if [ -z "$cxx" ]; then
   (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
     fail "cpack failed: $(cat "$work/cpack.log")"
   deb=$(find "$work/package" -maxdepth 1 -name 'orbelin_*.deb')
