@@ -28,9 +28,9 @@ install(TARGETS ${ORB_INSTALLED_LIBRARIES} EXPORT OrbelinTargets
 install(TARGETS ${ORB_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
     ${CMAKE_SOURCE_DIR}/include/orbelin.h
-    ${CMAKE_SOURCE_DIR}/netlibs/norvane/norvane.h
-    ${CMAKE_SOURCE_DIR}/netlibs/qualmex/qualmex32.h
-    ${CMAKE_SOURCE_DIR}/netlibs/travix/travix32.h
+    ${CMAKE_SOURCE_DIR}/netlibs/norvane/include/norvane.h
+    ${CMAKE_SOURCE_DIR}/netlibs/qualmex/include/qualmex32.h
+    ${CMAKE_SOURCE_DIR}/netlibs/travix/include/travix32.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES
     ${CMAKE_SOURCE_DIR}/README.md
