@@ -21,10 +21,11 @@
 // the default of an inherited property.
 //
 // The object stream, Assign and Differs work from these lists through the generic access of PropInfo: ordinals
-// as int64 (integers, chars, enumerations, sets as bit masks, Int64), floats as double, texts as AnsiString (wide
-// texts converted with the system code page), objects, methods and variants. Access of another category than the
-// property's kind raises EPropertyError "Invalid property value"; an instance that does not belong to the
-// property's class raises EInvalidCast.
+// as int64 (integers, chars, enumerations, sets as bit masks, Int64), floats as double or exactly as the 80-bit
+// form, texts as AnsiString (wide texts converted with the system code page), objects, methods and variants.
+// They share one classification of the kinds (PropValueKind) and the copy and comparison built on it. Access of
+// another category than the property's kind raises EPropertyError "Invalid property value"; an instance that
+// does not belong to the property's class raises EInvalidCast.
 //
 // Property lists are built on first use (thread-safe) and live as long as the process.
 #pragma once
@@ -41,12 +42,33 @@
 
 namespace classes {
 
+// How a property's value is carried: the one dispatch over type kinds that Assign, Differs, the object stream's
+// writer and reader share. Float covers single, double, extended and currency; DateTime is the date-time float.
+enum class PropValueKind : uint8_t {
+  None,  // interfaces, arrays, records: not carried
+  Integer,
+  Char,
+  WideChar,
+  Enumeration,
+  Set,
+  Int64,
+  Float,
+  DateTime,
+  Text,      // short and long 8-bit strings
+  WideText,  // wide strings
+  Object,
+  Method,
+  Variant,
+};
+PropValueKind ValueKindOf(const TypeInfo* type);
+
 // A published property of a class.
 class PropInfo {
  public:
   std::string_view Name() const { return name_; }
   const TypeInfo* PropType() const { return type_; }
   TypeKind Kind() const { return type_->kind; }
+  PropValueKind ValueKind() const { return valueKind_; }
   // The class that declared the property (a redeclaration in a descendant counts as its own).
   const TClass* DeclaringClass() const { return declaringClass_; }
   // Place in the property lists of the declaring class and its descendants.
@@ -61,18 +83,22 @@ class PropInfo {
   int64_t Default() const { return default_; }
 
   int64_t GetOrdinal(const TObject* instance) const;
-  // Enumerations outside their declared range raise ERangeError; integers are cut to their storage size.
+  // Values are cut to the storage size; an enumeration keeps an ordinal outside its names (a Boolean is true for
+  // any ordinal but 0).
   void SetOrdinal(TObject* instance, int64_t value) const;
   double GetFloat(const TObject* instance) const;
   void SetFloat(TObject* instance, double value) const;
-  // Currency exactly (other float kinds converted).
+  // Currency exactly (other float kinds converted; amounts out of range raise ERangeError).
   Currency GetCurrency(const TObject* instance) const;
   void SetCurrency(TObject* instance, Currency value) const;
-  // Extended exactly (other float kinds converted).
+  // Extended exactly; every other float kind, currency included, converts into it exactly and back.
   rtl::Float80 GetExtended(const TObject* instance) const;
   void SetExtended(TObject* instance, const rtl::Float80& value) const;
   AnsiString GetText(const TObject* instance) const;
   void SetText(TObject* instance, const AnsiString& value) const;
+  // The same without a copy where the text is held in place (a short string field); `holder` keeps it otherwise.
+  std::string_view GetTextView(const TObject* instance, AnsiString& holder) const;
+  void SetTextView(TObject* instance, std::string_view value) const;
   // Wide texts without a detour through the system code page (8-bit texts converted).
   std::u16string GetWideText(const TObject* instance) const;
   void SetWideText(TObject* instance, const std::u16string& value) const;
@@ -86,7 +112,7 @@ class PropInfo {
 
   // Internal: made by Publisher.
   PropInfo(std::string_view name, const TypeInfo* type, std::shared_ptr<const detail::PropAccess> access)
-      : name_(name), type_(type), access_(std::move(access)) {}
+      : name_(name), type_(type), valueKind_(ValueKindOf(type)), access_(std::move(access)) {}
 
  private:
   friend class PublishContext;
@@ -95,6 +121,7 @@ class PropInfo {
 
   std::string_view name_;
   const TypeInfo* type_;
+  PropValueKind valueKind_;
   std::shared_ptr<const detail::PropAccess> access_;
   const TClass* declaringClass_ = nullptr;
   int index_ = 0;
@@ -124,6 +151,8 @@ class PropertyList {
 
   // The published method of that name in the class or an ancestor (a-z case ignored), or null.
   const MethodInfo* FindMethod(std::string_view name) const;
+  // The same, only among the methods of the signature of the event type `signature`.
+  const MethodInfo* FindMethod(std::string_view name, const TypeInfo* signature) const;
   // The name under which the class or an ancestor publishes the code; empty when none does.
   std::string_view MethodName(MethodCode code) const;
 
@@ -230,6 +259,14 @@ void detail::PublishAdapter(PublishContext& context) {
   Publisher<Self> publisher(context);
   Self::Publish(publisher);
 }
+
+// Copies the property's value from `source` to `dest` by its value kind: ordinals, floats (exactly), texts,
+// methods and variants; for an object value, the object that `dest` holds is assigned from the one `source` holds
+// when both are persistent objects (EConvertError of that assignment is swallowed). Other kinds copy nothing.
+void CopyPropertyValue(const PropInfo* p, const TObject* source, TObject* dest);
+// True when the ordinal (Int64 included) or text values differ (texts case-sensitively). Floats, methods,
+// variants and objects are not compared here: false.
+bool PlainValuesDiffer(const PropInfo* p, const TObject* a, const TObject* b);
 
 // The published property of that name of the object's class, or null.
 const PropInfo* FindProperty(const TObject* instance, std::string_view name);

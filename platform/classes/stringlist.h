@@ -1,6 +1,7 @@
 // TStringList: a list of texts, each with an attached object reference (not owned), optionally kept sorted, with a
 // rule for duplicate texts in a sorted list. The default comparison ignores letter case under the system code page
-// (rtl::AnsiCompareText); with CaseSensitive it compares the bytes. One thread at a time.
+// (rtl::AnsiCompareText); with CaseSensitive it compares the bytes. In an object stream the texts travel as the
+// declared property "Strings": a list of string values (the objects do not travel). One thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include "platform/classes/typeinfo.h"
 
 namespace classes {
+
+class TReader;
+class TWriter;
 
 // What a sorted list does with a text it already holds: leave it out, add it again, or raise EStringListError
 // "String list does not allow duplicates".
@@ -70,12 +74,17 @@ class TStringList : public TPersistent {
   // duplicates rule as adding the texts one by one would; under dupError a duplicate leaves the list unchanged.
   void Assign(const TPersistent* source) override;
 
+  // Declares "Strings" (has data when the list is not empty). Reading it replaces the texts.
+  void DeclareProperties(TFiler* filer) override;
+
   // The list's own comparison of two texts (case rule as set).
   int CompareTexts(std::string_view a, std::string_view b) const;
 
  protected:
   void CheckIndex(int index) const;
   void InsertItem(int index, const AnsiString& text, TObject* object);
+  void ReadStrings(TReader& reader);
+  void WriteStrings(TWriter& writer);
 
  private:
   struct Item {
