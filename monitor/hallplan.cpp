@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "Standart/netreader.h"
+#include "components/fonttype.h"
 #include "platform/gfx/jpeg.h"
 #include "platform/rtl/strutils.h"
+#include "rpc/varrec.h"
 
 namespace monitor {
 namespace {
@@ -47,18 +50,26 @@ rtl::AnsiString HallPlanBaseName(std::string_view folder, std::string_view confi
   return rtl::AnsiString(WithoutExtension(joined.View())) + rtl::IntToStr(number).View();
 }
 
-gfx::TPoint LabelCorner(int32_t left, int32_t top, int32_t touchRange, uint8_t textAlign, gfx::TSize extent) {
+gfx::TPoint LabelCorner(int32_t left, int32_t top, int32_t touchRange, THallItemTextAlign textAlign,
+                        gfx::TSize extent) {
   const int64_t cx = extent.cx, cy = extent.cy, range = touchRange;
   int64_t x = int64_t{left} - (cx + 1) / 2;
   int64_t y = int64_t{top} - (cy + 1) / 2;
   switch (textAlign) {
-    case kLabelLeft: x -= range + cx / 2; break;
-    case kLabelRight: x += range + cx / 2; break;
-    case kLabelTop: y -= range + cy / 2; break;
-    case kLabelBottom: y += range + cy / 2; break;
+    case htaLeft: x -= range + cx / 2; break;
+    case htaRight: x += range + cx / 2; break;
+    case htaTop: y -= range + cy / 2; break;
+    case htaBottom: y += range + cy / 2; break;
     default: break;
   }
   return {Clamped(x), Clamped(y)};
+}
+
+HallPlanLabel LabelOf(const THallPlanItem& item) {
+  const components::TFontTableEntry* font = components::FontTableEntry(item.FontType);
+  if (!font) font = components::FontTableEntry(components::ftProp13);
+  return {item.Text.View(), item.Left,     item.Top,   item.TouchRange, item.TextAlign,
+          font->face,       font->size,    item.FontColor};
 }
 
 void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label) {
@@ -81,6 +92,24 @@ void SaveHallPlanFiles(const gfx::TBitmap& picture, const rtl::AnsiString& baseN
   jpeg.SaveToFile(baseName + ".jpg");
 }
 
-rtl::AnsiString DrawHallPlan(TMonParam&) { return rtl::AnsiString(); }
+rtl::AnsiString DrawHallPlan(TMonParam& context) {
+  if (context.Args.Length() < 4 || context.ResultText.IsEmpty()) return rtl::AnsiString();
+  const rtl::AnsiString baseName =
+      HallPlanBaseName(rpc::ValueAsText(context.Args[3]).View(), context.ConfigFile.View(), context.Args[2].VInteger);
+  const std::optional<HallPlanPayload> payload = SplitHallPlanPayload(context.ResultText.View());
+  if (!payload) return rtl::AnsiString();
+
+  THallPlanItems items;
+  gfx::TBitmap picture;
+  rtl::TMemoryStream pictureFile;
+  pictureFile.WriteBuffer(payload->Picture.data(), static_cast<int64_t>(payload->Picture.size()));
+  pictureFile.SetPosition(0);
+  picture.LoadFromStream(pictureFile);
+  standart::ReadObjectFromText(&items, payload->Items);
+  gfx::TCanvas& canvas = picture.Canvas();
+  for (int32_t i = 0; i < items.Count(); ++i) DrawHallPlanLabel(canvas, LabelOf(*items.Items(i)));
+  SaveHallPlanFiles(picture, baseName);
+  return rtl::AnsiString(FileNamePart(baseName.View())) + ".jpg";
+}
 
 }  // namespace monitor

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "monitor/hallplanitems.h"
 #include "monitor/monparam.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
@@ -32,13 +33,12 @@ std::optional<HallPlanPayload> SplitHallPlanPayload(std::string_view payload);
 // '\', ':' and '/' all end a path component, so a dot in a folder name is never taken for an extension.
 rtl::AnsiString HallPlanBaseName(std::string_view folder, std::string_view configFile, int32_t number);
 
-// Where a label goes relative to its label point (THallItemTextAlign's values); any other value centres it.
-inline constexpr uint8_t kLabelCenter = 0, kLabelLeft = 1, kLabelRight = 2, kLabelTop = 3, kLabelBottom = 4;
-
 // The top-left corner of a label's text of the given extent: centred on (left, top), then moved for the text
-// alignment so that a label placed to a side lies outside the touch square of half side `touchRange`. Computed
-// without overflow; corners beyond the 32-bit range stop at its ends (nothing of such a label is on the picture).
-gfx::TPoint LabelCorner(int32_t left, int32_t top, int32_t touchRange, uint8_t textAlign, gfx::TSize extent);
+// alignment so that a label placed to a side lies outside the touch square of half side `touchRange`; a value
+// beyond htaBottom centres it. Computed without overflow; corners beyond the 32-bit range stop at its ends (nothing
+// of such a label is on the picture).
+gfx::TPoint LabelCorner(int32_t left, int32_t top, int32_t touchRange, THallItemTextAlign textAlign,
+                        gfx::TSize extent);
 
 // One label as the drawing needs it: the fields of its item and the face and size of its font kind.
 struct HallPlanLabel {
@@ -46,11 +46,15 @@ struct HallPlanLabel {
   int32_t Left = 0;
   int32_t Top = 0;
   int32_t TouchRange = 0;
-  uint8_t TextAlign = kLabelCenter;
+  THallItemTextAlign TextAlign = htaCenter;
   std::string_view FontFace;
   int32_t FontSize = 0;  // points
   int32_t FontColor = 0;
 };
+
+// The label of an item, with the face and size of its FontType from the font table. A FontType beyond the table
+// (14 to 255) takes the platform's default font, "MS Sans Serif" of 8 points (the table's ftProp13).
+HallPlanLabel LabelOf(const THallPlanItem& item);
 
 // Draws the label in bold in its colour with a clear brush, so that the picture shows between the letters.
 void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label);
@@ -60,8 +64,11 @@ void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label);
 void SaveHallPlanFiles(const gfx::TBitmap& picture, const rtl::AnsiString& baseName);
 
 // Turns the hall plan payload in context.ResultText into picture files and returns the JPEG file's name without
-// its folder; the empty text when no picture was made. The picture layer is not built yet: this hook makes no
-// picture and always yields the empty text, so that kind 14 answers -1 with an empty text.
+// its folder. context.Args holds the report kind, then the host's arguments: the plan (not read here), the number
+// and the folder of the files. Returns the empty text, and makes no picture, when Args has fewer than four values,
+// the payload is empty or SplitHallPlanPayload refuses it. Raises "illegal type for string" for a folder that is no
+// text, and passes on the errors of the BMP reader, of the object stream reader (the collection part is read into
+// a THallPlanItems), of the font engine and of writing the files; a BMP file written before a failing JPEG stays.
 rtl::AnsiString DrawHallPlan(TMonParam& context);
 
 }  // namespace monitor

@@ -72,27 +72,32 @@ TEST(HallPlanBaseName, JoinsFolderConfigNameAndNumber) {
 TEST(LabelCorner, PlacesTheTextOutsideTheTouchSquare) {
   // A text 31 pixels wide and 13 high at (100, 50) with a touch range of 10.
   const struct {
-    uint8_t align;
+    THallItemTextAlign align;
     gfx::TPoint corner;
   } cases[] = {
-      {kLabelCenter, {84, 43}}, {kLabelLeft, {59, 43}}, {kLabelRight, {109, 43}}, {kLabelTop, {84, 27}},
-      {kLabelBottom, {84, 59}}, {7, {84, 43}},          {255, {84, 43}},
+      {htaCenter, {84, 43}},
+      {htaLeft, {59, 43}},
+      {htaRight, {109, 43}},
+      {htaTop, {84, 27}},
+      {htaBottom, {84, 59}},
+      {static_cast<THallItemTextAlign>(7), {84, 43}},
+      {static_cast<THallItemTextAlign>(255), {84, 43}},
   };
   for (const auto& c : cases) EXPECT_EQ(LabelCorner(100, 50, 10, c.align, {31, 13}), c.corner) << int(c.align);
   // Even sizes: left ends at the square's edge, right starts there.
-  EXPECT_EQ(LabelCorner(100, 50, 10, kLabelLeft, {30, 12}), (gfx::TPoint{60, 44}));
-  EXPECT_EQ(LabelCorner(100, 50, 10, kLabelRight, {30, 12}), (gfx::TPoint{110, 44}));
-  EXPECT_EQ(LabelCorner(100, 50, 10, kLabelBottom, {30, 12}), (gfx::TPoint{85, 60}));
+  EXPECT_EQ(LabelCorner(100, 50, 10, htaLeft, {30, 12}), (gfx::TPoint{60, 44}));
+  EXPECT_EQ(LabelCorner(100, 50, 10, htaRight, {30, 12}), (gfx::TPoint{110, 44}));
+  EXPECT_EQ(LabelCorner(100, 50, 10, htaBottom, {30, 12}), (gfx::TPoint{85, 60}));
 }
 
 TEST(LabelCorner, ExtremeValuesStopAtTheEndsOfTheRange) {
-  EXPECT_EQ(LabelCorner(INT32_MAX, INT32_MAX, INT32_MAX, kLabelRight, {1000, 10}), (gfx::TPoint{INT32_MAX, INT32_MAX - 5}));
-  EXPECT_EQ(LabelCorner(INT32_MIN, INT32_MIN, INT32_MAX, kLabelTop, {10, 1000}), (gfx::TPoint{INT32_MIN, INT32_MIN}));
-  EXPECT_EQ(LabelCorner(0, 0, INT32_MIN, kLabelLeft, {10, 10}), (gfx::TPoint{INT32_MAX - 9, -5}));
+  EXPECT_EQ(LabelCorner(INT32_MAX, INT32_MAX, INT32_MAX, htaRight, {1000, 10}), (gfx::TPoint{INT32_MAX, INT32_MAX - 5}));
+  EXPECT_EQ(LabelCorner(INT32_MIN, INT32_MIN, INT32_MAX, htaTop, {10, 1000}), (gfx::TPoint{INT32_MIN, INT32_MIN}));
+  EXPECT_EQ(LabelCorner(0, 0, INT32_MIN, htaLeft, {10, 10}), (gfx::TPoint{INT32_MAX - 9, -5}));
 }
 
 TEST(HallPlanLabel, InkLiesInTheCellAtTheComputedCorner) {
-  for (uint8_t align : {kLabelCenter, kLabelLeft, kLabelRight, kLabelTop, kLabelBottom}) {
+  for (THallItemTextAlign align : {htaCenter, htaLeft, htaRight, htaTop, htaBottom}) {
     gfx::TBitmap picture = Filled(240, 160, gfx::clWhite);
     HallPlanLabel label{"H88", 120, 80, 25, align, "MS Sans Serif", 14, gfx::clRed};
     DrawHallPlanLabel(picture.Canvas(), label);
@@ -124,7 +129,7 @@ TEST(HallPlanLabel, InkLiesInTheCellAtTheComputedCorner) {
 TEST(HallPlanLabel, LabelsFarOutsideThePictureDrawNothing) {
   gfx::TBitmap picture = Filled(50, 40, gfx::clWhite);
   for (int32_t range : {INT32_MAX, INT32_MIN}) {
-    for (uint8_t align : {kLabelLeft, kLabelRight, kLabelTop, kLabelBottom}) {
+    for (THallItemTextAlign align : {htaLeft, htaRight, htaTop, htaBottom}) {
       DrawHallPlanLabel(picture.Canvas(), {"Table", 25, 20, range, align, "Courier New", 72, gfx::clBlack});
       DrawHallPlanLabel(picture.Canvas(), {"Table", INT32_MIN, INT32_MAX, range, align, "Small Fonts", 5, 0});
     }

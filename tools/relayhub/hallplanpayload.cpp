@@ -1,6 +1,14 @@
 #include "tools/relayhub/hallplanpayload.h"
 
+#include "Standart/netwriter.h"
+
 namespace relayhub {
+
+std::string WriteHallPlanItems(monitor::THallPlanItems& items) {
+  rtl::TMemoryStream stream;
+  standart::WriteObject(&items, nullptr, stream, "*");
+  return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
 
 std::string FrameHallPlanPayload(std::string_view items, std::string_view bmp) {
   std::string payload = std::to_string(items.size()) + ";";

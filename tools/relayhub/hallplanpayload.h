@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "monitor/hallplanitems.h"
+
 namespace relayhub {
 
+// The collection part: the items written with every property selected, in the one-stream layout.
+std::string WriteHallPlanItems(monitor::THallPlanItems& items);
 std::string FrameHallPlanPayload(std::string_view items, std::string_view bmp);
 
 }  // namespace relayhub
