@@ -68,8 +68,14 @@ gfx::TPoint LabelCorner(int32_t left, int32_t top, int32_t touchRange, THallItem
 HallPlanLabel LabelOf(const THallPlanItem& item) {
   const components::TFontTableEntry* font = components::FontTableEntry(item.FontType);
   if (!font) font = components::FontTableEntry(components::ftProp13);
-  return {item.Text.View(), item.Left,     item.Top,   item.TouchRange, item.TextAlign,
-          font->face,       font->size,    item.FontColor};
+  return {.Text = item.Text.View(),
+          .Left = item.Left,
+          .Top = item.Top,
+          .TouchRange = item.TouchRange,
+          .TextAlign = item.TextAlign,
+          .FontFace = font->face,
+          .FontSize = font->size,
+          .FontColor = item.FontColor};
 }
 
 void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label) {
