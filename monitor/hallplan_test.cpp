@@ -98,15 +98,14 @@ TEST(LabelCorner, ExtremeValuesStopAtTheEndsOfTheRange) {
 
 TEST(HallPlanLabel, InkLiesInTheCellAtTheComputedCorner) {
   for (THallItemTextAlign align : {htaCenter, htaLeft, htaRight, htaTop, htaBottom}) {
-    gfx::TBitmap picture = Filled(240, 160, gfx::clWhite);
-    HallPlanLabel label{"H88", 120, 80, 25, align, "MS Sans Serif", 14, gfx::clRed};
-    DrawHallPlanLabel(picture.Canvas(), label);
+    gfx::TBitmap picture = Filled(240, 160, gfx::clLime);
     gfx::TCanvas& canvas = picture.Canvas();
+    canvas.Brush().Style = gfx::TBrushStyle::bsSolid;  // a white solid brush would blank the cell
+    DrawHallPlanLabel(canvas, {"H88", 120, 80, 25, align, "MS Sans Serif", 14, gfx::clRed});
     EXPECT_TRUE(canvas.Font().Bold());
-    EXPECT_EQ(canvas.Brush().Style, gfx::TBrushStyle::bsClear);
     const gfx::TSize extent = canvas.TextExtent("H88");
     const gfx::TPoint corner = LabelCorner(120, 80, 25, align, extent);
-    const gfx::TRect ink = InkBox(picture, gfx::clWhite);
+    const gfx::TRect ink = InkBox(picture, gfx::clLime);
     EXPECT_GE(ink.left, corner.x) << int(align);
     EXPECT_LE(ink.left, corner.x + 3) << int(align);
     EXPECT_LE(ink.right, corner.x + extent.cx + 1) << int(align);
@@ -114,15 +113,17 @@ TEST(HallPlanLabel, InkLiesInTheCellAtTheComputedCorner) {
     EXPECT_GE(ink.top, corner.y) << int(align);
     EXPECT_LE(ink.bottom, corner.y + extent.cy) << int(align);
     EXPECT_GE(ink.Height(), extent.cy / 2) << int(align);
-    // The strokes are the item's colour; the picture shows between the letters.
-    int red = 0, white = 0;
-    for (int32_t y = ink.top; y < ink.bottom; ++y)
-      for (int32_t x = ink.left; x < ink.right; ++x) {
+    // The strokes are the item's colour; the picture shows between the letters, and nothing fills the cell.
+    int red = 0, background = 0, white = 0;
+    for (int32_t y = corner.y; y < corner.y + extent.cy; ++y)
+      for (int32_t x = corner.x; x < corner.x + extent.cx; ++x) {
         red += picture.Pixel(x, y) == gfx::clRed;
+        background += picture.Pixel(x, y) == gfx::clLime;
         white += picture.Pixel(x, y) == gfx::clWhite;
       }
     EXPECT_GT(red, 20) << int(align);
-    EXPECT_GT(white, ink.Width() * ink.Height() / 4) << int(align);
+    EXPECT_GT(background, extent.cx * extent.cy / 4) << int(align);
+    EXPECT_EQ(white, 0) << int(align);
   }
 }
 

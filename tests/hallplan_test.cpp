@@ -1,6 +1,6 @@
 // Hall plan pictures through the loaded library: payloads made here and served by the kernel's server half (the
 // worked example, the edge cases, the failure table), and the plans of the demo central server's database.
-// The pictures drawn are also written as PNG files under the build folder (pictures/) for a person to look at.
+// The pictures drawn are also written as PNG files under the build folder (test-output/hallplan/) to look at.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -112,8 +112,8 @@ void ExpectJpegOfBmp(const std::string& base, double maxMeanError) {
 }
 
 void SaveForViewing(const gfx::TBitmap& picture, const std::string& name) {
-  std::filesystem::create_directories(ORB_PICTURES_DIR);
-  gfx::SavePngFile(picture, rtl::AnsiString(std::string(ORB_PICTURES_DIR) + "/" + name + ".png"));
+  std::filesystem::create_directories(ORB_TEST_OUTPUT_DIR);
+  gfx::SavePngFile(picture, rtl::AnsiString(std::string(ORB_TEST_OUTPUT_DIR) + "/" + name + ".png"));
 }
 
 // Labels' texts measured as the library measures them (their kind's face and size from the font table, bold), by

@@ -59,12 +59,12 @@ TEST(HubDatabase, SampleSumsAgree) {
 }
 
 // Each plan's background is a BMP of the plan's size with a table top under every label point; the pictures go
-// to the build folder as PNG files for a person to look at.
+// to the build folder (test-output/hallplan/) as PNG files for a person to look at.
 TEST(HubDatabase, HallPlansHaveTheirBackgroundPictures) {
   TestDir dir;
   HubDatabase db(dir.File("hub.db"));
   SqliteStatement plans = db.Sql().Prepare("SELECT id, width, height, picture FROM hall_plans ORDER BY id");
-  std::filesystem::create_directories(ORB_PICTURES_DIR);
+  std::filesystem::create_directories(ORB_TEST_OUTPUT_DIR);
   int seen = 0;
   int32_t largest = 0;
   while (plans.Step()) {
@@ -84,7 +84,7 @@ TEST(HubDatabase, HallPlansHaveTheirBackgroundPictures) {
       const auto x = static_cast<int32_t>(tables.Integer(0)), y = static_cast<int32_t>(tables.Integer(1));
       EXPECT_EQ(picture.Pixel(x, y), gfx::RGB(0xD2, 0xB4, 0x8C)) << "plan " << plans.Integer(0);
     }
-    gfx::SavePngFile(picture, rtl::AnsiString(std::string(ORB_PICTURES_DIR) + "/relayhub_plan" +
+    gfx::SavePngFile(picture, rtl::AnsiString(std::string(ORB_TEST_OUTPUT_DIR) + "/relayhub_plan" +
                                               std::to_string(plans.Integer(0)) + ".png"));
   }
   EXPECT_EQ(seen, 3);
