@@ -1,19 +1,19 @@
 // DrawHallPlan from payload to both files: a 1920x1080 plan (the picture as relayhub draws it, 200 tables) with 200
-// labels of every font kind and placement, against libjpeg alone encoding the same picture at quality 60 into a
-// file, measured in the same run. BM_DrawHallPlan reports its time over the bare encode's as "x_bare_encode"
-// (goal: at most 1.3); the steps beside it show where the time goes.
+// labels of every font kind and placement, against libjpeg alone encoding the same picture at quality 60 on one
+// thread (jpeg_baseline.h), in turn in the same run. BM_DrawHallPlan reports the ratio of the medians as
+// "x_bare_encode" as a host runs it (the JPEG compressed by several threads; goal: at most 1.3), and as
+// "x_bare_encode_1cpu" with DrawHallPlan and the baseline both held to one processor. The steps beside it show where
+// the time goes.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "Standart/comprw.h"
 #include "Standart/netreader.h"
+#include "bench/jpeg_baseline.h"
 #include "monitor/hallplan.h"
 #include "monitor/hallplanitems.h"
 #include "platform/gfx/canvas.h"
@@ -88,41 +88,7 @@ struct Context {
   }
 };
 
-// libjpeg alone: the same pixels, quality 60, baseline, into a file.
-void BareEncode(const gfx::TBitmap& picture) {
-  FILE* out = std::fopen((kFolder + "bare.jpg").c_str(), "wb");
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = static_cast<JDIMENSION>(picture.Width());
-  info.image_height = static_cast<JDIMENSION>(picture.Height());
-  info.input_components = 3;
-  info.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 60, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(picture.ScanLine(static_cast<int32_t>(info.next_scanline)));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(out);
-}
-
-template <typename Step>
-double MedianSeconds(Step step, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    step();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+void BareEncode(const gfx::TBitmap& picture) { orbbench::BareJpegEncode(picture, kFolder + "bare.jpg"); }
 
 void BM_BareJpegEncode(benchmark::State& state) {
   const gfx::TBitmap picture = DecodedPicture();
@@ -134,11 +100,13 @@ void BM_DrawHallPlan(benchmark::State& state) {
   Context context;
   context.Draw();  // faces and glyphs are cached by the first run, as in a long-lived library
   const gfx::TBitmap picture = DecodedPicture();
-  const double bare = MedianSeconds([&] { BareEncode(picture); }, 15);
   for (auto _ : state) context.Draw();
-  const double whole = MedianSeconds([&] { context.Draw(); }, 15);
+  double bare = 0;
+  auto draw = [&] { context.Draw(); };
+  auto baseline = [&] { BareEncode(picture); };
+  state.counters["x_bare_encode"] = orbbench::MedianRatio(draw, baseline, false, bare);
   state.counters["bare_encode_ms"] = bare * 1e3;
-  state.counters["x_bare_encode"] = whole / bare;
+  state.counters["x_bare_encode_1cpu"] = orbbench::MedianRatio(draw, baseline, true, bare);
 }
 BENCHMARK(BM_DrawHallPlan)->Unit(benchmark::kMillisecond);
 
@@ -167,19 +135,32 @@ void BM_StepDrawLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_StepDrawLabels)->Unit(benchmark::kMillisecond);
 
+// Saving as DrawHallPlan saves: the previous file removed first. BM_StepReplaceBmp shows what replacing it costs.
 void BM_StepSaveBmp(benchmark::State& state) {
   const gfx::TBitmap picture = DecodedPicture();
-  for (auto _ : state) picture.SaveToFile(rtl::AnsiString(kBase + ".bmp"));
+  const rtl::AnsiString path(kBase + ".bmp");
+  for (auto _ : state) {
+    ::unlink(path.c_str());
+    picture.SaveToFile(path);
+  }
 }
 BENCHMARK(BM_StepSaveBmp)->Unit(benchmark::kMillisecond);
 
+void BM_StepReplaceBmp(benchmark::State& state) {
+  const gfx::TBitmap picture = DecodedPicture();
+  for (auto _ : state) picture.SaveToFile(rtl::AnsiString(kBase + ".bmp"));
+}
+BENCHMARK(BM_StepReplaceBmp)->Unit(benchmark::kMillisecond);
+
 void BM_StepSaveJpeg(benchmark::State& state) {
   const gfx::TBitmap picture = DecodedPicture();
+  const rtl::AnsiString path(kBase + ".jpg");
   for (auto _ : state) {
     gfx::TJPEGImage jpeg;
     jpeg.Assign(picture);
     jpeg.SetCompressionQuality(60);
-    jpeg.SaveToFile(rtl::AnsiString(kBase + ".jpg"));
+    ::unlink(path.c_str());
+    jpeg.SaveToFile(path);
   }
 }
 BENCHMARK(BM_StepSaveJpeg)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "monitor/hallplan.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -90,12 +92,20 @@ void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label) {
   canvas.TextOut(corner.x, corner.y, label.Text);
 }
 
+// Each file's previous picture is removed just before the new one is written. The platform writes a picture beside
+// its target and renames it over the target, so no reader ever sees a part of one; but replacing an existing file
+// makes the file system write the new one back at once (ext4 does so for a rename over a file), which doubles the
+// time of saving a 6 MB BMP. A new name is written back later, off the report's way. After a failed save no stale
+// picture of an earlier request is left under the name.
 void SaveHallPlanFiles(const gfx::TBitmap& picture, const rtl::AnsiString& baseName) {
-  picture.SaveToFile(baseName + ".bmp");
+  const rtl::AnsiString bmp = baseName + ".bmp", jpg = baseName + ".jpg";
+  ::unlink(bmp.c_str());  // a missing file, or a folder of that name, is left to the save to report
+  picture.SaveToFile(bmp);
   gfx::TJPEGImage jpeg;
   jpeg.Assign(picture);
   jpeg.SetCompressionQuality(kJpegQuality);
-  jpeg.SaveToFile(baseName + ".jpg");
+  ::unlink(jpg.c_str());
+  jpeg.SaveToFile(jpg);
 }
 
 rtl::AnsiString DrawHallPlan(TMonParam& context) {

@@ -59,8 +59,9 @@ HallPlanLabel LabelOf(const THallPlanItem& item);
 // Draws the label in bold in its colour with a clear brush, so that the picture shows between the letters.
 void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label);
 
-// Writes `<baseName>.bmp`, then `<baseName>.jpg` (baseline, colour, quality 60), each replacing an existing file.
-// A failing JPEG leaves the BMP file in place; the platform's file and encoder errors pass through.
+// Writes `<baseName>.bmp`, then `<baseName>.jpg` (baseline, colour, quality 60), each replacing an existing file,
+// which is removed just before. A failing JPEG leaves the new BMP file in place and no JPEG; the platform's file and
+// encoder errors pass through.
 void SaveHallPlanFiles(const gfx::TBitmap& picture, const rtl::AnsiString& baseName);
 
 // Turns the hall plan payload in context.ResultText into picture files and returns the JPEG file's name without

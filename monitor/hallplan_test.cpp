@@ -175,6 +175,14 @@ TEST_F(HallPlanFiles, ABmpWrittenBeforeAFailingJpegStays) {
   EXPECT_EQ(std::filesystem::file_size(dir_ + "/plan8.bmp"), 54u + 16u * 16u * 3u);
 }
 
+TEST_F(HallPlanFiles, AFailedJpegLeavesNoPictureOfAnEarlierRequest) {
+  const rtl::AnsiString base(dir_ + "/plan9");
+  SaveHallPlanFiles(gfx::testing::SmoothPicture(16, 16), base);
+  EXPECT_THROW(SaveHallPlanFiles(gfx::TBitmap(), base), rtl::EInvalidGraphic);  // libjpeg refuses an empty picture
+  EXPECT_EQ(std::filesystem::file_size(dir_ + "/plan9.bmp"), 0u);               // an empty bitmap writes no bytes
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/plan9.jpg"));
+}
+
 TEST_F(HallPlanFiles, AFolderThatDoesNotExistRaisesTheFileError) {
   EXPECT_THROW(SaveHallPlanFiles(gfx::testing::SmoothPicture(8, 8), rtl::AnsiString(dir_ + "/none/plan")),
                rtl::EFCreateError);
