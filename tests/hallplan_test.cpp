@@ -429,5 +429,21 @@ TEST_F(CentralHallPlans, EveryPlanIsDrawnWithItsLabelsWhereThePlacementPutsThem)
   }
 }
 
+// The host program names the files it finds beside the report's text, with their sizes.
+TEST_F(CentralHallPlans, OrbelinReportShowsThePictureFiles) {
+  const std::string command =
+      std::string(ORBELIN_REPORT_PATH) + " " + config_ + " rkHallPlan i:2 i:5 s:" + pictures_ + " 2>&1";
+  std::string output;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, out)) output += buffer;
+    EXPECT_EQ(pclose(out), 0) << output;
+  }
+  const std::string bmp = pictures_ + "bar5.bmp", jpeg = pictures_ + "bar5.jpg";
+  EXPECT_EQ(output, "code: 0\nbar5.jpg\npicture: " + bmp + " (" + std::to_string(640 * 400 * 3 + 54) +
+                        " bytes)\npicture: " + jpeg + " (" + std::to_string(std::filesystem::file_size(jpeg)) +
+                        " bytes)\n");
+}
+
 }  // namespace
 }  // namespace orbtest
