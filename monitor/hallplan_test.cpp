@@ -140,9 +140,15 @@ TEST(HallPlanLabel, LabelsFarOutsideThePictureDrawNothing) {
 
 class HallPlanFiles : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::create_directories(dir_); }
+  // A folder per test: ctest runs the tests of this fixture at the same time.
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "/orb_hallplan_files_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_ = ::testing::TempDir() + "/orb_hallplan_files";
+  std::string dir_;
 };
 
 TEST_F(HallPlanFiles, WritesTheBmpAndAJpegOfTheSamePicture) {
