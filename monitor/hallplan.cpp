@@ -1,7 +1,5 @@
 #include "monitor/hallplan.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 
@@ -92,20 +90,14 @@ void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label) {
   canvas.TextOut(corner.x, corner.y, label.Text);
 }
 
-// Each file's previous picture is removed just before the new one is written. The platform writes a picture beside
-// its target and renames it over the target, so no reader ever sees a part of one; but replacing an existing file
-// makes the file system write the new one back at once (ext4 does so for a rename over a file), which doubles the
-// time of saving a 6 MB BMP. A new name is written back later, off the report's way. After a failed save no stale
-// picture of an earlier request is left under the name.
+// The BMP first, then the JPEG. Each replaces its previous file only when it is complete, so a failed save keeps
+// the earlier picture under that name and a BMP written before a failing JPEG stays.
 void SaveHallPlanFiles(const gfx::TBitmap& picture, const rtl::AnsiString& baseName) {
-  const rtl::AnsiString bmp = baseName + ".bmp", jpg = baseName + ".jpg";
-  ::unlink(bmp.c_str());  // a missing file, or a folder of that name, is left to the save to report
-  picture.SaveToFile(bmp);
+  picture.SaveToFile(baseName + ".bmp");
   gfx::TJPEGImage jpeg;
   jpeg.Assign(picture);
   jpeg.SetCompressionQuality(kJpegQuality);
-  ::unlink(jpg.c_str());
-  jpeg.SaveToFile(jpg);
+  jpeg.SaveToFile(baseName + ".jpg");
 }
 
 rtl::AnsiString DrawHallPlan(TMonParam& context) {

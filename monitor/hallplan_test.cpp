@@ -181,12 +181,13 @@ TEST_F(HallPlanFiles, ABmpWrittenBeforeAFailingJpegStays) {
   EXPECT_EQ(std::filesystem::file_size(dir_ + "/plan8.bmp"), 54u + 16u * 16u * 3u);
 }
 
-TEST_F(HallPlanFiles, AFailedJpegLeavesNoPictureOfAnEarlierRequest) {
+TEST_F(HallPlanFiles, AFailedJpegKeepsTheEarlierJpeg) {
   const rtl::AnsiString base(dir_ + "/plan9");
   SaveHallPlanFiles(gfx::testing::SmoothPicture(16, 16), base);
+  const auto earlierJpeg = std::filesystem::file_size(dir_ + "/plan9.jpg");
   EXPECT_THROW(SaveHallPlanFiles(gfx::TBitmap(), base), rtl::EInvalidGraphic);  // libjpeg refuses an empty picture
   EXPECT_EQ(std::filesystem::file_size(dir_ + "/plan9.bmp"), 0u);               // an empty bitmap writes no bytes
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/plan9.jpg"));
+  EXPECT_EQ(std::filesystem::file_size(dir_ + "/plan9.jpg"), earlierJpeg);
 }
 
 TEST_F(HallPlanFiles, AFolderThatDoesNotExistRaisesTheFileError) {
