@@ -5,6 +5,7 @@
 #include "Standart/comprwerror.h"
 #include "Standart/stream_test_support.h"
 #include "platform/classes/assertion.h"
+#include "platform/classes/component.h"
 
 namespace streamtest {
 namespace {
@@ -314,6 +315,17 @@ TEST_F(Writer, BinaryDeclaredPropertyAndLongNames) {
   writer.NamePrefix = std::string(250, 'p');
   EXPECT_THROW(writer.WriteStrucName("Sixchr"), classes::EAssertionFailed);
   writer.WriteStrucName("Five5");
+}
+
+TEST_F(Writer, ComponentsAreRefusedUntilComponentTreesExist) {
+  classes::TComponent component;
+  rtl::TMemoryStream data;
+  try {
+    standart::WriteObject(&component, nullptr, data, "*");
+    ADD_FAILURE();
+  } catch (const rtl::EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Can not write component TComponent: component trees are not supported yet");
+  }
 }
 
 }  // namespace
