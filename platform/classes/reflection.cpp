@@ -77,8 +77,12 @@ void PropInfo::CheckInstance(const TObject* instance) const {
   if (!instance || !instance->InheritsFrom(declaringClass_)) RaiseInvalidCast();
 }
 
-bool PropInfo::IsStored(const TObject* instance) const {
-  if (!storedFn_) return storedConstant_;
+bool PropInfo::FieldOf(const TObject* instance, detail::FieldLayout& field) const {
+  CheckInstance(instance);
+  return access_->FieldOf(instance, field);
+}
+
+bool PropInfo::StoredByInstance(const TObject* instance) const {
   CheckInstance(instance);
   return storedFn_(instance);
 }
