@@ -1,6 +1,7 @@
 // Build: replays the lines of a dump. Names and end markers go to the struc part where the walk first met them and
 // are checked where it met them again (the items of a collection start again at their schema); values go to the
 // data part; the StrucLength goes in front.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 
 struct Frame {
   bool collection = false;
+  bool component = false;  // its properties, then its children, then its Null
   bool plain = false;      // opened inline: no struc part inside
   bool hasSchema = false;  // a collection's own names have ended
   size_t schema = 0;
@@ -146,6 +148,10 @@ class Builder {
       Value(s.substr(eq + 3), false);
     } else if (word == "Collection" && frames_.empty() && hasObject_ && data_.empty()) {
       Value(s, false);  // the top collection
+    } else if (word == "component" && frames_.empty() && hasObject_ && data_.empty()) {
+      Value(s, false);  // the top component tree
+    } else if (word == "component" && !frames_.empty() && frames_.back().component) {
+      Component(rest);  // a child
     } else {
       if (frames_.empty() || frames_.back().collection) Fail("a value without a name: " + std::string(s));
       Value(s, false);
@@ -340,6 +346,9 @@ class Builder {
       data_ += static_cast<char>(tag);
     } else if (word == "Bytes") {
       data_ += Hex(rest);
+    } else if (word == "component") {
+      data_ += "TPF0";  // a component as a value starts a tree of its own
+      Component(rest);
     } else if (word == "List" || word == "Collection") {
       if (frames_.size() >= static_cast<size_t>(TReader::kMaxNesting)) Fail("nested too deeply");
       data_ += static_cast<char>(word == "List" ? tagList : tagCollection);
@@ -350,6 +359,54 @@ class Builder {
     } else {
       Fail("not a value: " + std::string(s));
     }
+  }
+
+  // A component's head after the word "component": its prefix flags (noflags, inherited, position VALUE, inline,
+  // flag8), then its class and its name, the last two words.
+  void Component(std::string_view rest) {
+    if (frames_.size() >= static_cast<size_t>(classes::TReader::kMaxNesting)) Fail("nested too deeply");
+    std::vector<std::string> words;
+    for (rest = Trim(rest); !rest.empty(); rest = Trim(rest)) {
+      if (rest.front() == '"') {
+        size_t used = 0;
+        words.push_back(Text(rest, nullptr, &used));
+        rest = rest.substr(used);
+      } else {
+        words.emplace_back(Word(rest));
+      }
+    }
+    if (words.size() < 2) Fail("a component needs a class and a name");
+    int prefix = -1;
+    std::string position;
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+      const std::string& w = words[i];
+      prefix = std::max(prefix, 0);
+      if (w == "inherited") {
+        prefix |= classes::ffInherited;
+      } else if (w == "inline") {
+        prefix |= classes::ffInline;
+      } else if (w == "flag8") {
+        prefix |= 8;
+      } else if (w == "position" && i + 4 < words.size()) {
+        prefix |= classes::ffChildPos;
+        position = words[i + 1] + " " + words[i + 2];
+        i += 2;
+      } else if (w != "noflags") {
+        Fail("not a component flag: " + w);
+      }
+    }
+    if (prefix >= 0) data_ += static_cast<char>(0xF0 | prefix);
+    if (!position.empty()) Value(position, false);
+    for (size_t i = words.size() - 2; i < words.size(); ++i) {
+      if (words[i].size() > 255) Fail("a class or component name longer than 255 bytes");
+      data_ += static_cast<char>(words[i].size());
+      data_ += words[i];
+    }
+    Frame f;
+    f.component = true;
+    f.plain = InPlain();
+    f.ownPairs = f.plain;  // in plain form the properties end with a Null of their own
+    frames_.push_back(f);
   }
 
   std::string struc_, data_, rest_, nilBytes_;

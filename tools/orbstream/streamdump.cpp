@@ -114,6 +114,8 @@ class Walker {
       Properties(keyed ? nullptr : top_);
       Items(s_, ItemClassOf(top_));
       --indent_;
+    } else if (AtSignature()) {
+      Tree("", kNone);
     } else {
       Properties(top_);
     }
@@ -180,6 +182,7 @@ class Walker {
 
   std::string TopNote() const {
     if (!top_) return "";
+    if (top_->InheritsFrom(classes::TComponent::StaticClass())) return "component tree";
     if (top_->InheritsFrom(standart::TSortCollection::StaticClass())) return "sorted collection";
     if (top_->InheritsFrom(standart::TIdentItem::StaticClass())) return "keyed item";
     return "object";
@@ -203,6 +206,49 @@ class Walker {
    private:
     Walker& w_;
   };
+
+  bool AtSignature() const { return data_.compare(d_, 4, "TPF0") == 0; }
+
+  // A component tree: the signature, then its root component. `head` is "Name = " for a tree embedded in a
+  // property, empty at the top.
+  void Tree(const std::string& head, size_t strucAt) {
+    const size_t at = d_;
+    d_ += 4;
+    const TClass* keptRoot = treeRoot_;
+    Component(head, strucAt, at, true);
+    treeRoot_ = keptRoot;
+  }
+
+  // One component: "component", its prefix flags, class and name; its properties and children indented; Null.
+  void Component(const std::string& head, size_t strucAt, size_t at, bool root) {
+    Depth depth(*this);
+    std::string flags;
+    if ((PeekData() & 0xF0) == 0xF0) {
+      const uint8_t bits = static_cast<uint8_t>(DataBytes(1)[0]) & 0x0F;
+      if (bits == 0) flags += "noflags ";
+      if (bits & classes::ffInherited) flags += "inherited ";
+      if (bits & classes::ffChildPos) flags += "position " + Simple(Meaning{}) + " ";
+      if (bits & classes::ffInline) flags += "inline ";
+      if (bits & 8) flags += "flag8 ";
+    }
+    const std::string className(DataBytes(static_cast<uint8_t>(DataBytes(1)[0])));
+    const std::string name(DataBytes(static_cast<uint8_t>(DataBytes(1)[0])));
+    const TClass* cls = nullptr;
+    std::string note;
+    if (!raw_) {
+      // As the reader finds it: the class of a field of the root's class, or the registered one.
+      if (!root && treeRoot_) cls = treeRoot_->Properties().FindFieldClass(className);
+      if (!cls) cls = classes::GetClass(className);
+      if (!cls) note = "class not registered";
+      if (root) treeRoot_ = cls;
+    }
+    Line(head + "component " + flags + Printable(className) + " " + Printable(name), strucAt, at, note);
+    ++indent_;
+    Properties(cls);
+    while (PeekData() != 0) Component("", kNone, d_, false);
+    Line("Null", kNone, d_++, "");
+    --indent_;
+  }
 
   // The properties of one object up to its end: struc names and end markers, or name and value pairs in plain form.
   void Properties(const TClass* cls) {
@@ -296,6 +342,10 @@ class Walker {
   // One value after `head` ("Name = " or "inline Name = " or nothing): a line of its own, or an opening line, the
   // lines of the list or collection and its closing Null.
   void ValueLine(const std::string& head, size_t strucAt, size_t dataAt, const Meaning& meaning) {
+    if (AtSignature()) {
+      Tree(head, strucAt);  // a component embedded as a tree of its own
+      return;
+    }
     const uint8_t tag = PeekData();
     if (tag == classes::tagCollection) {
       ++d_;
@@ -331,6 +381,9 @@ class Walker {
     }
     std::string note;
     const std::string value = Simple(meaning, &note);
+    if (meaning.prop && tag == classes::tagIdent && meaning.prop->ValueKind() == PropValueKind::Object && !raw_) {
+      note = "reference";  // a name path from the tree's lookup root
+    }
     if (meaning.owner && !meaning.prop && !raw_ && !head.empty()) {
       note = StoredValues(meaning.owner, head, value);
       if (note.empty()) note = "not published by " + std::string(meaning.owner->ClassName()) + " (declared or unknown)";
@@ -345,10 +398,18 @@ class Walker {
     std::string said;
     std::string text;
     switch (tag) {
-      case classes::tagNull: text = "Null"; break;
-      case classes::tagFalse: text = "False"; break;
-      case classes::tagTrue: text = "True"; break;
-      case classes::tagNil: text = "Nil"; break;
+      case classes::tagNull:
+        text = "Null";
+        break;
+      case classes::tagFalse:
+        text = "False";
+        break;
+      case classes::tagTrue:
+        text = "True";
+        break;
+      case classes::tagNil:
+        text = "Nil";
+        break;
       case classes::tagInt8:
       case classes::tagInt16:
       case classes::tagInt32:
@@ -422,7 +483,8 @@ class Walker {
         break;
       }
       case classes::tagList:
-      case classes::tagCollection: FailData("a list or collection where a single value belongs");
+      case classes::tagCollection:
+        FailData("a list or collection where a single value belongs");
       default:
         if (tag >= 0x80) {
           --d_;
@@ -466,13 +528,27 @@ class Walker {
       const rpc::TVarRec& v = storage.Values[i];
       said += i ? ", " : " ";
       switch (v.VType) {
-        case rpc::vkInteger: said += "integer " + std::to_string(v.VInteger); break;
-        case rpc::vkBoolean: said += v.VBoolean ? "true" : "false"; break;
-        case rpc::vkObject: said += v.VObject ? "object " + std::string(v.VObject->ClassName()) : "no object"; break;
-        case rpc::vkCurrency: said += "currency " + rtl::CurrToStr(*v.VCurrency).ToStd(); break;
-        case rpc::vkInt64: said += "int64 " + std::to_string(*v.VInt64); break;
-        case rpc::vkExtended: said += "extended " + rtl::FloatToStr(v.VExtended->ToDouble()).ToStd(); break;
-        default: try { said += "text " + Quoted(rpc::ValueAsText(v).View());
+        case rpc::vkInteger:
+          said += "integer " + std::to_string(v.VInteger);
+          break;
+        case rpc::vkBoolean:
+          said += v.VBoolean ? "true" : "false";
+          break;
+        case rpc::vkObject:
+          said += v.VObject ? "object " + std::string(v.VObject->ClassName()) : "no object";
+          break;
+        case rpc::vkCurrency:
+          said += "currency " + rtl::CurrToStr(*v.VCurrency).ToStd();
+          break;
+        case rpc::vkInt64:
+          said += "int64 " + std::to_string(*v.VInt64);
+          break;
+        case rpc::vkExtended:
+          said += "extended " + rtl::FloatToStr(v.VExtended->ToDouble()).ToStd();
+          break;
+        default:
+          try {
+            said += "text " + Quoted(rpc::ValueAsText(v).View());
           } catch (const std::exception&) {
             said += "tag " + std::to_string(v.VType);
           }
@@ -508,8 +584,10 @@ class Walker {
         }
         return "[" + names + "]";
       }
-      case PropValueKind::DateTime: return rtl::DateTimeToStr(static_cast<double>(v) / 86400000).ToStd();
-      default: return "";
+      case PropValueKind::DateTime:
+        return rtl::DateTimeToStr(static_cast<double>(v) / 86400000).ToStd();
+      default:
+        return "";
     }
   }
 
@@ -522,6 +600,7 @@ class Walker {
   bool raw_;
   bool collectionShaped_;
   const TClass* top_;
+  const TClass* treeRoot_ = nullptr;  // the class of the root of the tree being walked
   std::string out_;
   int indent_ = 0;
 };
@@ -553,9 +632,6 @@ std::string Dump(std::string_view bytes, const DumpOptions& options) {
   }
   const std::string_view className = bytes.substr(5, nameLength);
   const std::string_view firstData = bytes.substr(4 + static_cast<size_t>(strucLength), 4);
-  if (firstData.substr(0, 4) == "TPF0") {
-    throw FormatError("a component tree: component trees are not shown yet", 4 + static_cast<size_t>(strucLength));
-  }
   const TClass* cls = nullptr;
   bool collectionShaped = !firstData.empty() && firstData[0] == classes::tagCollection;
   if (!options.raw) {

@@ -9,6 +9,9 @@
 //   Collection / List      a value that opens a collection or list, closed by a line Null
 //   item [INTEGER]         an item of a collection: its id (when it has one) and tagList
 //   inline NAME = VALUE    a name and value inline in the data part (plain form)
+//   component [FLAGS] CLASS NAME   a component of a tree: its properties, its children (component lines), Null.
+//                          As a value (at the top or after "NAME = ") it starts a tree, signature "TPF0" first.
+//                          FLAGS, from its prefix byte: inherited, position VALUE, inline, flag8, or noflags.
 // Values: Int8 N, Int16 N, Int32 N, Int64 N, String "..", LString "..", WString "..", Ident NAME, Extended HEX,
 // Single HEX, Currency N, Date HEX, Binary HEX, Set "a" "b", False, True, Nil, Null, Tag N (a tag without payload),
 // Bytes HEX (a value written as it stands). Texts escape '"', '\' and bytes outside 32..126 as \xNN; wide texts

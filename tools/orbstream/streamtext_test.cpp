@@ -7,9 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "Standart/comptree_test_support.h"
 #include "Standart/netwriter.h"
 #include "errors/varrecstorage.h"
 #include "monitor/hallplanitems.h"
+#include "platform/classes/registry.h"
 #include "rpc/netdescriptors.h"
 #include "tools/netclasses/netclasses.h"
 
@@ -97,6 +99,66 @@ TEST_F(StreamText, DumpThenBuildGivesTheSameBytes) {
   EXPECT_NE(text.find("~X"), std::string::npos) << text;
   EXPECT_EQ(Build(text), subs) << text;
   EXPECT_NE(Dump(Written(&storage), DumpOptions{}).find("VarArray = Binary "), std::string::npos);
+}
+
+TEST_F(StreamText, ComponentTreesAsText) {
+  using namespace comptreetest;
+  RegisterTreeClasses();
+  TTestForm form(nullptr);
+  form.SetName("F");
+  (new TTestTimer(&form))->SetName("Clock");
+  auto* panel = new TTestPanel(&form);
+  panel->SetName("P");
+  panel->SetParent(&form);
+  auto* title = new TTestLabel(&form);
+  title->SetName("Title");
+  title->SetParent(panel);
+  auto* ok = new TTestButton(&form);  // known to a reader only as the class of the form's field OkButton
+  ok->SetName("OkButton");
+  ok->SetParent(panel);
+  title->FocusControl = ok;
+  auto* frame = new TTestFrame(&form);
+  frame->SetName("Frame1");
+  frame->SetParent(&form);
+  frame->SetStateMark(classes::csInline, true);
+  auto* inner = new TTestControl(frame);
+  inner->SetName("Inner");
+  inner->SetParent(frame);
+  inner->Link = &form;
+  const std::string bytes = Written(&form);
+  const std::string text = Dump(bytes, DumpOptions{});
+  for (const char* line :
+       {"object TTestForm  # component tree\n", "component TTestForm F\n", "  Caption = String \"\"\n", "  end 1\n",
+        "  component TTestTimer Clock\n", "    Interval = Int16 1000\n", "  component TTestPanel P\n",
+        "    component TTestLabel Title\n", "      FocusControl = Ident \"OkButton\"  # reference\n",
+        "    component TTestButton OkButton\n", "  component inline TTestFrame Frame1\n",
+        "    component TTestControl Inner\n", "      Link = Ident \"Owner\"  # reference\n", "    Null\n", "Null\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+  }
+  EXPECT_EQ(Build(text), bytes);
+  EXPECT_EQ(Build(Dump(bytes, DumpOptions{true})), bytes);
+
+  // Prefix flags of other producers, an embedded component, and a class nobody registered.
+  std::string flagged = bytes;
+  flagged.insert(flagged.find(Name("TTestButton")), Bytes({0xF3, 2, 1}));
+  const std::string flaggedText = Dump(flagged, DumpOptions{true});
+  EXPECT_NE(flaggedText.find("component inherited position Int8 1 TTestButton OkButton"), std::string::npos)
+      << flaggedText;
+  EXPECT_EQ(Build(flaggedText), flagged);
+  TTestHolder holder;
+  holder.Part = new TTestPanel(nullptr);
+  holder.Part->SetName("Embedded");
+  const std::string embedded = Written(&holder);
+  const std::string embeddedText = Dump(embedded, DumpOptions{});
+  EXPECT_NE(embeddedText.find("Part = component inline TTestPanel Embedded\n"), std::string::npos) << embeddedText;
+  EXPECT_EQ(Build(embeddedText), embedded);
+  UnRegisterTreeClasses();
+  classes::RegisterClass(TTestForm::StaticClass());
+  EXPECT_NE(Dump(bytes, DumpOptions{}).find("  component TTestTimer Clock  # class not registered\n"),
+            std::string::npos);
+  classes::UnRegisterClass(TTestForm::StaticClass());
+  EXPECT_THROW(Build("object F\ncomponent OnlyAClass\n"), FormatError);
+  EXPECT_THROW(Build("object F\ncomponent bogus TTestForm F\nNull\n"), FormatError);
 }
 
 TEST_F(StreamText, MalformedInputNamesItsOffset) {
