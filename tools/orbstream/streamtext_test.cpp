@@ -106,24 +106,15 @@ TEST_F(StreamText, ComponentTreesAsText) {
   RegisterTreeClasses();
   TTestForm form(nullptr);
   form.SetName("F");
-  (new TTestTimer(&form))->SetName("Clock");
-  auto* panel = new TTestPanel(&form);
-  panel->SetName("P");
-  panel->SetParent(&form);
-  auto* title = new TTestLabel(&form);
-  title->SetName("Title");
-  title->SetParent(panel);
-  auto* ok = new TTestButton(&form);  // known to a reader only as the class of the form's field OkButton
-  ok->SetName("OkButton");
-  ok->SetParent(panel);
+  Add<TTestTimer>(&form, "Clock");
+  auto* panel = Add<TTestPanel>(&form, "P", &form);
+  auto* title = Add<TTestLabel>(&form, "Title", panel);
+  // A button is known to a reader only as the class of the form's field OkButton.
+  auto* ok = Add<TTestButton>(&form, "OkButton", panel);
   title->FocusControl = ok;
-  auto* frame = new TTestFrame(&form);
-  frame->SetName("Frame1");
-  frame->SetParent(&form);
+  auto* frame = Add<TTestFrame>(&form, "Frame1", &form);
   frame->SetStateMark(classes::csInline, true);
-  auto* inner = new TTestControl(frame);
-  inner->SetName("Inner");
-  inner->SetParent(frame);
+  auto* inner = Add<TTestControl>(frame, "Inner", frame);
   inner->Link = &form;
   const std::string bytes = Written(&form);
   const std::string text = Dump(bytes, DumpOptions{});
