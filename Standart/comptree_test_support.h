@@ -40,6 +40,7 @@ class TTestFont : public TPersistent {
   static void Publish(Publisher<TTestFont>& p);
   AnsiString Name = "Sans";
   int32_t Size = 10;
+  TComponent* Source = nullptr;  // a reference inside a plain object of a component
 };
 
 class TTestPanel;

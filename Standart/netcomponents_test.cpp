@@ -391,6 +391,22 @@ TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
   EXPECT_EQ(classes::GlobalFixupCount(), 0);
 }
 
+// A reference inside a plain object of a component waits for a global component; destroying that component drops
+// it before the object it would be written into is gone.
+TEST_F(Trees, AWaitingReferenceLeavesWithItsComponent) {
+  TTestForm form(nullptr);
+  form.SetName("F");
+  TTestControl later(nullptr);
+  later.SetName("Later");
+  Add<TTestControl>(&form, "Waiter", &form)->Font->Source = &later;  // "Later.Owner"
+  std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, WriteOne(&form)));
+  EXPECT_EQ(classes::GlobalFixupCount(), 1);
+  delete static_cast<TComponent*>(read.get())->FindComponent("Waiter");
+  EXPECT_EQ(classes::GlobalFixupCount(), 0);
+  classes::AddGlobalComponent(&later);
+  classes::GlobalFixupReferences();  // nothing is left to write into
+}
+
 TEST_F(Trees, AFailureAfterTheReferencesAreResolvedDropsTheWaitingOnes) {
   Sample sample;
   sample.clock->Interval = TTestTimer::kFailingInterval;

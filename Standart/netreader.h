@@ -105,6 +105,7 @@ class TNetReader : public classes::TReader {
   // A component's properties and children, in a fix-up scope.
   void ReadComponentData(classes::TComponent* component, TreeRead& tree);
   void ReadChildComponent(TreeRead& tree);
+  classes::TComponent* readingComponent_ = nullptr;  // whose data is being read
   // One property from its name: returns the descriptor to cache (null for dotted, declared and unknown names).
   const classes::PropInfo* ReadProperty(classes::TPersistent* instance);
   // One value, wrapped in error 340 on failure. `trusted`: the instance belongs to the class of the descriptor's
@@ -117,7 +118,8 @@ class TNetReader : public classes::TReader {
     const classes::TValueTag tag = NextValue();
     const bool integer = tag == classes::tagInt8 || tag == classes::tagInt16 || tag == classes::tagInt32;
     switch (entry.Op) {
-      case FieldOp::General: return false;
+      case FieldOp::General:
+        return false;
       case FieldOp::ShortText:
         if (tag != classes::tagString && tag != classes::tagLString) return false;
         StoreShortText(instance, entry.Field, ReadStringView(textScratch_));
