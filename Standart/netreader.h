@@ -118,8 +118,7 @@ class TNetReader : public classes::TReader {
     const classes::TValueTag tag = NextValue();
     const bool integer = tag == classes::tagInt8 || tag == classes::tagInt16 || tag == classes::tagInt32;
     switch (entry.Op) {
-      case FieldOp::General:
-        return false;
+      case FieldOp::General: return false;
       case FieldOp::ShortText:
         if (tag != classes::tagString && tag != classes::tagLString) return false;
         StoreShortText(instance, entry.Field, ReadStringView(textScratch_));
