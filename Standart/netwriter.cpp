@@ -169,6 +169,14 @@ TNetWriter::PropList TNetWriter::SelectedProperties(const TPersistent* object) c
   return list;
 }
 
+void TNetWriter::WriteInPlace(const TPersistent* object, const PropList::Entry& e) {
+  switch (e.Op) {
+    case FieldOp::Boolean: WriteValue(*FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse); break;
+    case FieldOp::ShortText: WriteString(LoadShortText(object, e.Field)); break;
+    default: WriteInteger(static_cast<int32_t>(LoadInteger(object, e.Op, e.Field))); break;
+  }
+}
+
 void TNetWriter::WriteProperties(TPersistent* object, const PropList* shared) {
   PropList own;
   if (!shared) {
@@ -181,15 +189,7 @@ void TNetWriter::WriteProperties(TPersistent* object, const PropList* shared) {
   if (trusted && shared->AllInPlace && !BuildingStruc && NamePrefix.empty() &&
       struc_.compare(strucPos_, names.size(), names) == 0) {
     strucPos_ += names.size();
-    for (const PropList::Entry& e : shared->Props) {
-      switch (e.Op) {
-        case FieldOp::Boolean:
-          WriteValue(*FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse);
-          break;
-        case FieldOp::ShortText: WriteString(LoadShortText(object, e.Field)); break;
-        default: WriteInteger(static_cast<int32_t>(LoadInteger(object, e.Op, e.Field))); break;
-      }
-    }
+    for (const PropList::Entry& e : shared->Props) WriteInPlace(object, e);
     object->DeclareProperties(this);
     return;
   }
@@ -198,13 +198,7 @@ void TNetWriter::WriteProperties(TPersistent* object, const PropList* shared) {
     if (!p->IsStored(object)) continue;
     if (trusted && e.Op != FieldOp::General) {
       StrucName(p->Name());
-      switch (e.Op) {
-        case FieldOp::Boolean:
-          WriteValue(*FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse);
-          break;
-        case FieldOp::ShortText: WriteString(LoadShortText(object, e.Field)); break;
-        default: WriteInteger(static_cast<int32_t>(LoadInteger(object, e.Op, e.Field))); break;
-      }
+      WriteInPlace(object, e);
       continue;
     }
     WriteProperty(object, p, trusted);

@@ -105,6 +105,8 @@ class TNetWriter : public classes::TWriter {
   // components above it.
   void WriteComponent(classes::TComponent* component, int depth);
   void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p);
+  // The value of a simply stored field, read in place (no name).
+  void WriteInPlace(const classes::TPersistent* object, const PropList::Entry& e);
   // The name entry where the writer follows a schema of names without a prefix (the common case of collection
   // items), else WriteStrucName.
   void StrucName(std::string_view name) {

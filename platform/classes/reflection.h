@@ -65,6 +65,8 @@ enum class PropValueKind : uint8_t {
   Variant,
 };
 PropValueKind ValueKindOf(const TypeInfo* type);
+// The kinds reached as ordinals (GetOrdinal, SetOrdinal): integers, characters, enumerations, sets, Int64.
+bool IsOrdinal(PropValueKind kind);
 
 // A published property of a class.
 class PropInfo {

@@ -56,19 +56,25 @@ class Builder {
     return s;
   }
 
-  // The line without its comment ('#' outside quotes).
-  static std::string_view Code(std::string_view line) {
+  // Where `what` first stands outside quoted texts; npos when it does not.
+  static size_t FindOutsideQuotes(std::string_view s, std::string_view what) {
     bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-      if (quoted && line[i] == '\\') {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (quoted && s[i] == '\\') {
         ++i;
-      } else if (line[i] == '"') {
+      } else if (s[i] == '"') {
         quoted = !quoted;
-      } else if (!quoted && line[i] == '#') {
-        return Trim(line.substr(0, i));
+      } else if (!quoted && s.compare(i, what.size(), what) == 0) {
+        return i;
       }
     }
-    return Trim(line);
+    return std::string_view::npos;
+  }
+
+  // The line without its comment ('#' outside quotes).
+  static std::string_view Code(std::string_view line) {
+    const size_t hash = FindOutsideQuotes(line, "#");
+    return Trim(hash == std::string_view::npos ? line : line.substr(0, hash));
   }
 
   static std::string_view Word(std::string_view& s) {
@@ -158,20 +164,8 @@ class Builder {
     }
   }
 
-  // The " = " between a name and its value, outside quotes; npos for a value alone.
-  static size_t FindAssign(std::string_view s) {
-    bool quoted = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (quoted && s[i] == '\\') {
-        ++i;
-      } else if (s[i] == '"') {
-        quoted = !quoted;
-      } else if (!quoted && s.compare(i, 3, " = ") == 0) {
-        return i;
-      }
-    }
-    return std::string_view::npos;
-  }
+  // The " = " between a name and its value; npos for a value alone.
+  static size_t FindAssign(std::string_view s) { return FindOutsideQuotes(s, " = "); }
 
   // A name as it stands, or quoted.
   std::string Name(std::string_view s) {
