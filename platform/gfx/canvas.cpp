@@ -32,26 +32,62 @@ bool UsesPattern(uint8_t code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
 
 }  // namespace
 
-TRect TCanvas::ClipRect() const {
-  if (!clip_) return Area();
-  TRegion cut = *clip_;
+void TCanvas::SetClipRegion(const TRegion& region) {
+  TRegion device = region;
+  device.Offset(origin_.x, origin_.y);
+  clip_ = std::move(device);
+}
+
+void TCanvas::IntersectClipRect(const TRect& rect) {
+  if (!clip_) clip_ = TRegion(Area());
+  clip_->IntersectWith(Device(rect));
+}
+
+void TCanvas::IntersectClipRegion(const TRegion& region) {
+  TRegion device = region;
+  device.Offset(origin_.x, origin_.y);
+  if (clip_) device.IntersectWith(*clip_);
+  device.IntersectWith(Area());
+  clip_ = std::move(device);
+}
+
+TRegion TCanvas::ClipRegion() const {
+  TRegion cut = clip_ ? *clip_ : TRegion(Area());
   cut.IntersectWith(Area());
-  return cut.BoundingBox();
+  if (deviceClip_) cut.IntersectWith(*deviceClip_);
+  cut.Offset(-origin_.x, -origin_.y);
+  return cut;
+}
+
+TRect TCanvas::ClipRect() const { return ClipRegion().BoundingBox(); }
+
+void TCanvas::Restore() {
+  if (saved_.empty()) return;
+  origin_ = saved_.back().origin;
+  clip_ = std::move(saved_.back().clip);
+  saved_.pop_back();
 }
 
 std::vector<TRect> TCanvas::Pieces(const TRect& area) const {
   std::vector<TRect> pieces;
   TRect inside = Intersect(area, Area());
   if (inside.IsEmpty()) return pieces;
-  if (!clip_) {
+  if (!deviceClip_) {
     pieces.push_back(inside);
-    return pieces;
+  } else {
+    for (const TRect& d : deviceClip_->Rects()) {
+      TRect r = Intersect(d, inside);
+      if (!r.IsEmpty()) pieces.push_back(r);
+    }
   }
-  for (const TRect& c : clip_->Rects()) {
-    TRect r = Intersect(c, inside);
-    if (!r.IsEmpty()) pieces.push_back(r);
-  }
-  return pieces;
+  if (!clip_ || pieces.empty()) return pieces;
+  std::vector<TRect> cut;
+  for (const TRect& p : pieces)
+    for (const TRect& c : clip_->Rects()) {
+      TRect r = Intersect(c, p);
+      if (!r.IsEmpty()) cut.push_back(r);
+    }
+  return cut;
 }
 
 void TCanvas::FillPieces(const std::vector<TRect>& pieces, TColor color) {
@@ -67,7 +103,7 @@ void TCanvas::FillPieces(const std::vector<TRect>& pieces, TColor color) {
 
 void TCanvas::FillRect(const TRect& rect) {
   if (brush_.Style == TBrushStyle::bsClear) return;
-  std::vector<TRect> pieces = Pieces(rect);
+  std::vector<TRect> pieces = Pieces(Device(rect));
   if (brush_.Style == TBrushStyle::bsSolid) {
     FillPieces(pieces, brush_.Color);
     return;
@@ -76,18 +112,19 @@ void TCanvas::FillRect(const TRect& rect) {
   const bool backClear = brush_.PatternBackColor == clNone;
   for (const TRect& r : pieces) {
     for (int32_t y = r.top; y < r.bottom; ++y) {
-      uint8_t bits = brush_.Pattern[y & 7];
+      uint8_t bits = brush_.Pattern[(y - origin_.y) & 7];
       uint8_t* d = target_.ScanLine(y) + static_cast<size_t>(r.left) * bpp;
       for (int32_t x = r.left; x < r.right; ++x, d += bpp) {
-        if (bits >> (7 - (x & 7)) & 1) PutColor(d, brush_.Color);
+        if (bits >> (7 - ((x - origin_.x) & 7)) & 1) PutColor(d, brush_.Color);
         else if (!backClear) PutColor(d, brush_.PatternBackColor);
       }
     }
   }
 }
 
-void TCanvas::FrameRect(const TRect& rect) {
-  if (rect.IsEmpty()) return;
+void TCanvas::FrameRect(const TRect& logical) {
+  if (logical.IsEmpty()) return;
+  const TRect rect = Device(logical);
   std::vector<TRect> pieces;
   for (const TRect& edge : {Rect(rect.left, rect.top, rect.right, rect.top + 1),
                             Rect(rect.left, rect.bottom - 1, rect.right, rect.bottom),
@@ -107,9 +144,11 @@ void TCanvas::Rectangle(const TRect& rect) {
   brush_ = saved;
 }
 
-void TCanvas::SetPixel(int32_t x, int32_t y, TColor color) {
+void TCanvas::SetPixel(int32_t lx, int32_t ly, TColor color) {
+  const int32_t x = SaturatedAdd(lx, origin_.x), y = SaturatedAdd(ly, origin_.y);
   if (!Area().Contains(x, y)) return;
   if (clip_ && !clip_->Contains(x, y)) return;
+  if (deviceClip_ && !deviceClip_->Contains(x, y)) return;
   target_.SetPixel(x, y, color);
 }
 
@@ -119,7 +158,7 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
   const int64_t dx = std::llabs(x - x0), dy = -std::llabs(y - y0);
   const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
   int64_t err = dx + dy;
-  const TRect bounds = Area();
+  const TRect bounds = gfx::Offset(Area(), -origin_.x, -origin_.y);
   while (x0 != x || y0 != y) {
     if (bounds.Contains(static_cast<int32_t>(x0), static_cast<int32_t>(y0)))
       SetPixel(static_cast<int32_t>(x0), static_cast<int32_t>(y0), pen_.Color);
@@ -136,15 +175,19 @@ void TCanvas::Combine(uint8_t* d, const uint8_t* s, int32_t col, int32_t row, ui
     return;
   }
   TColor p = brush_.Color;
-  if (brush_.Style == TBrushStyle::bsPattern && UsesPattern(code) && !(brush_.Pattern[row & 7] >> (7 - (col & 7)) & 1))
+  const int32_t px = col - origin_.x, py = row - origin_.y;
+  if (brush_.Style == TBrushStyle::bsPattern && UsesPattern(code) && !(brush_.Pattern[py & 7] >> (7 - (px & 7)) & 1))
     p = brush_.PatternBackColor == clNone ? clBlack : brush_.PatternBackColor;
   const uint8_t pat[3] = {GetBValue(p), GetGValue(p), GetRValue(p)};
   for (int k = 0; k < 3; ++k) d[k] = Rop3(code, pat[k], s[k], d[k]);
 }
 
-void TCanvas::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& source, int32_t sx, int32_t sy,
+void TCanvas::BitBlt(int32_t lx, int32_t ly, int32_t w, int32_t h, const TBitmap& source, int32_t lsx, int32_t lsy,
                      TCopyMode rop) {
   if (w <= 0 || h <= 0) return;
+  const int32_t x = SaturatedAdd(lx, origin_.x), y = SaturatedAdd(ly, origin_.y);
+  const TRect from = SourceRect(source, Rect(lsx, lsy, lsx, lsy));
+  const int32_t sx = from.left, sy = from.top;
   // Only where the source exists: map the source's bounds onto the destination.
   const int64_t ox = int64_t{x} - sx, oy = int64_t{y} - sy;
   TRect dest = gfx::Bounds(x, y, w, h);
@@ -175,12 +218,14 @@ void TCanvas::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& 
   }
 }
 
-void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) {
-  if (dest.Width() == sourceRect.Width() && dest.Height() == sourceRect.Height()) {
-    BitBlt(dest.left, dest.top, dest.Width(), dest.Height(), source, sourceRect.left, sourceRect.top, copyMode_);
+void TCanvas::CopyRect(const TRect& logicalDest, const TBitmap& source, const TRect& logicalSource) {
+  if (logicalDest.Width() == logicalSource.Width() && logicalDest.Height() == logicalSource.Height()) {
+    BitBlt(logicalDest.left, logicalDest.top, logicalDest.Width(), logicalDest.Height(), source, logicalSource.left,
+           logicalSource.top, copyMode_);
     return;
   }
-  if (dest.IsEmpty() || sourceRect.IsEmpty()) return;
+  if (logicalDest.IsEmpty() || logicalSource.IsEmpty()) return;
+  const TRect dest = Device(logicalDest), sourceRect = SourceRect(source, logicalSource);
   std::optional<TBitmap> snapshot;
   const TBitmap* src = &source;
   if (&source == &target_) src = &snapshot.emplace(source);
@@ -203,12 +248,14 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& so
   }
 }
 
-void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& source) {
+void TCanvas::Draw(int32_t lx, int32_t ly, const TBitmap& source) {
   if (source.Empty()) return;
   if (!source.Transparent()) {
-    BitBlt(x, y, source.Width(), source.Height(), source, 0, 0, copyMode_);
+    const TRect whole = SourceRect(source, Rect(0, 0, 0, 0));
+    BitBlt(lx, ly, source.Width(), source.Height(), source, -whole.left, -whole.top, copyMode_);
     return;
   }
+  const int32_t x = SaturatedAdd(lx, origin_.x), y = SaturatedAdd(ly, origin_.y);
   const TColor key = RGBPart(source.TransparentColor());
   std::optional<TBitmap> snapshot;
   const TBitmap* src = &source;
@@ -224,19 +271,20 @@ void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& source) {
   }
 }
 
-void TCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
+void TCanvas::TextOut(int32_t lx, int32_t ly, std::string_view text) {
+  const int32_t x = SaturatedAdd(lx, origin_.x), y = SaturatedAdd(ly, origin_.y);
   if (brush_.Style != TBrushStyle::bsClear) {
     TSize size = TextExtent(text);
     FillPieces(Pieces(gfx::Bounds(x, y, size.cx, size.cy)), brush_.Color);
   }
   int32_t width = DrawText(target_, font_, x, y, text, Pieces(Area()));
-  penPos_ = {static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + width, INT32_MIN, INT32_MAX)), y};
+  penPos_ = {static_cast<int32_t>(std::clamp<int64_t>(int64_t{lx} + width, INT32_MIN, INT32_MAX)), ly};
 }
 
-void TCanvas::TextRect(const TRect& clipRect, int32_t x, int32_t y, std::string_view text) {
-  std::vector<TRect> pieces = Pieces(clipRect);
+void TCanvas::TextRect(const TRect& clipRect, int32_t lx, int32_t ly, std::string_view text) {
+  std::vector<TRect> pieces = Pieces(Device(clipRect));
   if (brush_.Style != TBrushStyle::bsClear) FillPieces(pieces, brush_.Color);
-  DrawText(target_, font_, x, y, text, pieces);
+  DrawText(target_, font_, SaturatedAdd(lx, origin_.x), SaturatedAdd(ly, origin_.y), text, pieces);
 }
 
 TSize TCanvas::TextExtent(std::string_view text) const { return gfx::TextExtent(font_, text); }

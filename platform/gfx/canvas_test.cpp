@@ -131,6 +131,74 @@ TEST(Canvas, RectangleAndFrame) {
   EXPECT_EQ(b.Pixel(2, 2), clRed);
 }
 
+TEST(Canvas, OriginAndClipStackPlaceAWindowInsideALargerBitmap) {
+  TBitmap b = Filled(20, 20, clWhite);
+  TCanvas& c = b.Canvas();
+  {
+    TCanvasSaver outer(c);
+    c.SetOrigin({5, 6});
+    c.IntersectClipRect(Rect(0, 0, 10, 10));  // the window's own area
+    EXPECT_EQ(c.ClipRect(), Rect(0, 0, 10, 10));
+    c.Brush().Color = clRed;
+    c.FillRect(Rect(-3, -3, 3, 3));
+    EXPECT_EQ(InkBox(b, clWhite), Rect(5, 6, 8, 9));
+    {
+      TCanvasSaver inner(c);
+      c.MoveOrigin(4, 4);  // a child at (4, 4) in the window
+      c.IntersectClipRect(Rect(0, 0, 2, 2));
+      c.Brush().Color = clBlue;
+      c.FillRect(Rect(-10, -10, 10, 10));
+      EXPECT_EQ(c.Origin(), (TPoint{9, 10}));
+      EXPECT_EQ(c.Pixel(0, 0), clBlue);
+    }
+    EXPECT_EQ(c.Origin(), (TPoint{5, 6}));
+    EXPECT_EQ(b.Pixel(9, 10), clBlue);
+    EXPECT_EQ(b.Pixel(11, 10), clWhite);
+    // Pixels, lines, text cells and self-copies are logical too.
+    c.SetPixel(9, 9, clLime);
+    EXPECT_EQ(b.Pixel(14, 15), clLime);
+    c.SetPixel(10, 0, clLime);  // outside the clip
+    EXPECT_EQ(b.Pixel(15, 6), clWhite);
+    c.BitBlt(0, 9, 1, 1, b, 9, 9, cmSrcCopy);
+    EXPECT_EQ(b.Pixel(5, 15), clLime);
+    c.Pen().Color = clBlack;
+    c.MoveTo(0, 5);
+    c.LineTo(3, 5);
+    EXPECT_EQ(b.Pixel(7, 11), clBlack);
+    EXPECT_EQ(c.PenPos(), (TPoint{3, 5}));
+  }
+  EXPECT_FALSE(c.HasClip());
+  EXPECT_EQ(c.Origin(), (TPoint{0, 0}));
+  c.Restore();  // nothing saved: no change
+  EXPECT_EQ(c.SaveDepth(), 0u);
+
+  // A pattern brush repeats from the logical origin.
+  TBitmap p = Filled(16, 1, clWhite);
+  p.Canvas().Brush().Style = TBrushStyle::bsPattern;
+  p.Canvas().Brush().Color = clBlack;
+  p.Canvas().Brush().Pattern = {0x80, 0, 0, 0, 0, 0, 0, 0};
+  p.Canvas().SetOrigin({3, 0});
+  p.Canvas().FillRect(Rect(-3, 0, 13, 1));
+  EXPECT_EQ(InkBox(p, clWhite), Rect(3, 0, 12, 1));
+  EXPECT_EQ(p.Pixel(11, 0), clBlack);
+}
+
+TEST(Region, SubtractAndIntersectKeepPiecesDisjoint) {
+  TRegion r(Rect(0, 0, 10, 10));
+  r.Subtract(Rect(2, 2, 8, 8));
+  EXPECT_FALSE(r.Contains(5, 5));
+  EXPECT_TRUE(r.Contains(1, 5));
+  EXPECT_EQ(r.BoundingBox(), Rect(0, 0, 10, 10));
+  TRegion other(Rect(0, 0, 3, 3));
+  other.Add(Rect(7, 7, 12, 12));
+  r.IntersectWith(other);
+  int64_t area = 0;
+  for (const TRect& p : r.Rects()) area += int64_t{p.Width()} * p.Height();
+  EXPECT_EQ(area, 9 - 1 + 9 - 1);
+  EXPECT_TRUE(r.Intersects(Rect(9, 9, 20, 20)));
+  EXPECT_FALSE(r.Intersects(Rect(4, 4, 6, 6)));
+}
+
 TEST(Bitmap, SizeFormatAndCopies) {
   TBitmap b(3, 2);
   EXPECT_FALSE(b.Empty());

@@ -4,7 +4,7 @@ namespace gfx {
 namespace {
 
 // Appends to `out` the pieces of `a` that lie outside `b` (at most four bands).
-void Subtract(const TRect& a, const TRect& b, std::vector<TRect>& out) {
+void SubtractRect(const TRect& a, const TRect& b, std::vector<TRect>& out) {
   TRect common = Intersect(a, b);
   if (common.IsEmpty()) {
     out.push_back(a);
@@ -24,7 +24,7 @@ void TRegion::Add(const TRect& rect) {
   std::vector<TRect> next;
   for (const TRect& have : pieces_) {
     next.clear();
-    for (const TRect& f : fresh) Subtract(f, have, next);
+    for (const TRect& f : fresh) SubtractRect(f, have, next);
     fresh.swap(next);
     if (fresh.empty()) return;
   }
@@ -38,6 +38,30 @@ void TRegion::IntersectWith(const TRect& rect) {
     if (!c.IsEmpty()) kept.push_back(c);
   }
   pieces_.swap(kept);
+}
+
+void TRegion::IntersectWith(const TRegion& other) {
+  std::vector<TRect> kept;
+  // Both lists are disjoint, so the pieces' pairwise intersections are disjoint too.
+  for (const TRect& p : pieces_)
+    for (const TRect& q : other.pieces_) {
+      TRect c = Intersect(p, q);
+      if (!c.IsEmpty()) kept.push_back(c);
+    }
+  pieces_.swap(kept);
+}
+
+void TRegion::Subtract(const TRect& rect) {
+  if (rect.IsEmpty() || !Intersects(rect)) return;
+  std::vector<TRect> kept;
+  for (const TRect& p : pieces_) SubtractRect(p, rect, kept);
+  pieces_.swap(kept);
+}
+
+bool TRegion::Intersects(const TRect& rect) const {
+  for (const TRect& p : pieces_)
+    if (!Intersect(p, rect).IsEmpty()) return true;
+  return false;
 }
 
 void TRegion::Offset(int32_t dx, int32_t dy) {

@@ -18,8 +18,19 @@ class TRegion {
 
   // Adds the part of `rect` not yet covered.
   void Add(const TRect& rect);
-  // Keeps only the part inside `rect`.
+  void Add(const TRegion& other) {
+    for (const TRect& r : other.pieces_) Add(r);
+  }
+  // Keeps only the part inside `rect`, or inside `other`.
   void IntersectWith(const TRect& rect);
+  void IntersectWith(const TRegion& other);
+  // Removes the part inside `rect`, or inside `other`.
+  void Subtract(const TRect& rect);
+  void Subtract(const TRegion& other) {
+    for (const TRect& r : other.pieces_) Subtract(r);
+  }
+  // Whether any piece meets `rect`.
+  bool Intersects(const TRect& rect) const;
   void Offset(int32_t dx, int32_t dy);
   void Clear() { pieces_.clear(); }
 

@@ -1,0 +1,165 @@
+#include "platform/ui/eventloop.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/caret.h"
+#include "platform/ui/input.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/ui_testing.h"
+
+namespace ui {
+namespace {
+
+using testing::TManualClock;
+using testing::TMessageLog;
+using testing::TSwatch;
+
+// Records key and character messages with their parameters; answers CN_KEYDOWN for F2.
+class TKeyProbe : public TSwatch {
+  ORB_CLASS(TKeyProbe, TSwatch)
+
+ public:
+  using TSwatch::TSwatch;
+  std::vector<TMessage> got;
+  void WndProc(TMessage& m) override {
+    bool key = (m.Msg >= WM_KEYDOWN && m.Msg <= WM_SYSCHAR) || (m.Msg >= CN_KEYDOWN && m.Msg <= CN_SYSCHAR);
+    if (key) got.push_back(m);
+    if (m.Msg == CN_KEYDOWN && m.WParam == VK_F2) {
+      m.Result = 1;
+      return;
+    }
+    TSwatch::WndProc(m);
+  }
+};
+
+struct LoopScene {
+  TManualClock clock;
+  TMessageLog log;
+  TForm form;
+  TKeyProbe* probe;
+  LoopScene() {
+    form.SetBounds(0, 0, 300, 200);
+    probe = new TKeyProbe(&form, "K", gfx::Rect(20, 20, 120, 80), gfx::clWhite, &log);
+    form.Show();
+    probe->SetFocus();
+    ProcessAllMessages();
+    log.clear();
+  }
+};
+
+TEST(EventLoop, ATimerOfOneSecondFiresOncePerSecondOfTheClock) {
+  LoopScene s;
+  s.probe->watched = {WM_TIMER};
+  ASSERT_EQ(SetTimer(s.probe->Handle(), 6, 1000), 6u);
+  for (int step = 0; step < 100; ++step) {  // ten seconds in steps of 100 ms
+    s.clock.Advance(100);
+    ProcessMessages();
+  }
+  EXPECT_EQ(s.log.size(), 10u);
+  // A loop that comes late gets one message, not a backlog.
+  s.clock.Advance(5000);
+  ProcessAllMessages();
+  EXPECT_EQ(s.log.size(), 11u);
+  EXPECT_TRUE(KillTimer(s.probe->Handle(), 6));
+  s.clock.Advance(3000);
+  ProcessAllMessages();
+  EXPECT_EQ(s.log.size(), 11u);
+  EXPECT_FALSE(KillTimer(s.probe->Handle(), 6));
+  EXPECT_EQ(GetTickCount(), s.clock.Now());
+}
+
+TEST(EventLoop, KeysArriveAsVirtualKeysWithNotificationFirstAndCharacters) {
+  LoopScene s;
+  PressKey('A');
+  KeyDown(VK_SHIFT);
+  PressKey('A');
+  KeyUp(VK_SHIFT);
+  PressKey(VK_F2);  // taken by its notification
+  ProcessAllMessages();
+  std::vector<std::pair<uint32_t, WPARAM>> seen;
+  for (const TMessage& m : s.probe->got) seen.emplace_back(m.Msg, m.WParam);
+  using P = std::pair<uint32_t, WPARAM>;
+  EXPECT_EQ(seen, (std::vector<P>{P(CN_KEYDOWN, 'A'),         P(WM_KEYDOWN, 'A'),     P(CN_CHAR, 'a'),  P(WM_CHAR, 'a'),
+                                  P(CN_KEYUP, 'A'),           P(WM_KEYUP, 'A'),       P(CN_KEYDOWN, VK_SHIFT),
+                                  P(WM_KEYDOWN, VK_SHIFT),    P(CN_KEYDOWN, 'A'),     P(WM_KEYDOWN, 'A'),
+                                  P(CN_CHAR, 'A'),  P(WM_CHAR, 'A'),            P(CN_KEYUP, 'A'),       P(WM_KEYUP, 'A'),
+                                  P(CN_KEYUP, VK_SHIFT),      P(WM_KEYUP, VK_SHIFT),  P(CN_KEYDOWN, VK_F2),
+                                  P(CN_KEYUP, VK_F2),         P(WM_KEYUP, VK_F2)}));
+  EXPECT_EQ(KeyRepeatCount(s.probe->got[1].LParam), 1);
+  EXPECT_FALSE(KeyAltDown(s.probe->got[1].LParam));
+
+  // With Alt held: system keys with the Alt flag, and the key state says so while they are handled.
+  s.probe->got.clear();
+  bool altSeen = false;
+  KeyDown(VK_MENU);
+  PressKey(VK_NUMPAD1);
+  KeyUp(VK_MENU);
+  ProcessAllMessages();
+  for (const TMessage& m : s.probe->got)
+    if (m.Msg == WM_SYSKEYDOWN && m.WParam == VK_NUMPAD1) altSeen = KeyAltDown(m.LParam);
+  EXPECT_TRUE(altSeen);
+  EXPECT_EQ(s.probe->got.front().Msg, CN_SYSKEYDOWN);
+  EXPECT_EQ(s.probe->got.back().Msg, WM_SYSKEYUP);
+  EXPECT_EQ(s.probe->got.back().WParam, VK_MENU);
+  EXPECT_FALSE(KeyHeld(VK_MENU));
+
+  // Caps Lock toggles; the toggle bit follows each press.
+  PressKey(VK_CAPITAL);
+  ProcessAllMessages();
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+  s.probe->got.clear();
+  TypeText("b");
+  ProcessAllMessages();
+  EXPECT_EQ(s.probe->got[3].WParam, static_cast<WPARAM>('B'));
+  PressKey(VK_CAPITAL);
+  ProcessAllMessages();
+}
+
+TEST(EventLoop, MouseCaptureClicksAndLeave) {
+  LoopScene s;
+  s.probe->watched = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSELEAVE};
+  Click({50, 50});
+  ProcessAllMessages();
+  EXPECT_EQ(s.probe->clicks, 1);
+  EXPECT_EQ(s.log, (TMessageLog{"K:LDOWN", "K:LUP"}));
+  // Press inside, move out, release outside: the release still comes (captured), after the leave; no click.
+  s.log.clear();
+  Drag({50, 50}, {200, 150});
+  ProcessAllMessages();
+  EXPECT_EQ(s.log, (TMessageLog{"K:LDOWN", "K:LEAVE", "K:LUP"}));
+  EXPECT_EQ(s.probe->clicks, 1);
+  EXPECT_EQ(GetCapture(), 0u);
+}
+
+TEST(EventLoop, TheCaretBlinksOverTheScreen) {
+  LoopScene s;
+  HWND h = s.probe->Handle();
+  ASSERT_TRUE(CreateCaret(h, 2, 10));
+  SetCaretPos(5, 5);
+  TRect where;
+  EXPECT_FALSE(CaretShowing(where));  // created hidden
+  ShowCaret(h);
+  ASSERT_TRUE(CaretShowing(where));
+  EXPECT_EQ(where, gfx::Rect(25, 25, 27, 35));
+  gfx::TBitmap shot = Screenshot();
+  EXPECT_EQ(shot.Pixel(25, 25), gfx::clBlack);  // white inverted
+  EXPECT_EQ(shot.Pixel(27, 25), gfx::clWhite);
+  EXPECT_EQ(ScreenBitmap().Pixel(25, 25), gfx::clWhite);  // not painted into the screen bitmap
+  s.clock.Advance(GetCaretBlinkTime());
+  ProcessMessages();
+  EXPECT_FALSE(CaretShowing(where));
+  EXPECT_EQ(Screenshot().Pixel(25, 25), gfx::clWhite);
+  s.clock.Advance(GetCaretBlinkTime());
+  ProcessMessages();
+  EXPECT_TRUE(CaretShowing(where));
+  HideCaret(h);
+  EXPECT_FALSE(CaretShowing(where));
+  ShowCaret(h);
+  EXPECT_TRUE(CaretShowing(where));
+  SaveScreenshot(h, testing::OutputPath("caret.png").c_str());
+  EXPECT_TRUE(DestroyCaret());
+  EXPECT_FALSE(CaretShowing(where));
+}
+
+}  // namespace
+}  // namespace ui
