@@ -1,5 +1,6 @@
 #include "Standart/netwriter.h"
 
+#include <cstring>
 #include <utility>
 
 #include "Standart/comprwerror.h"
@@ -443,12 +444,55 @@ void TNetWriter::DeclareBinaryProperty(std::string_view name, const classes::TSt
 
 // --- WriteObject ---
 
+namespace {
+
+// The one-stream layout into a memory stream that ends at StrucLength (written as 0 at `start`): the data part
+// goes straight behind it, and the struc part (names, small) is moved in before the data part at the end, so that
+// the data part is written once and never copied through a second buffer. What the stream holds afterwards, also
+// after a failure, is what the layout through a second buffer leaves.
+void WriteOneStreamInPlace(TPersistent* object, rtl::TMemoryStream& data, int64_t start, std::string_view select) {
+  const int64_t values = start + 4;
+  rtl::TMemoryStream struc;
+  // After a failure: StrucLength 0 and the struc part up to the failure, the stream at the writer's place in it.
+  const auto leaveStrucAlone = [&] {
+    data.SetSize(values);
+    data.SetPosition(values);
+    data.WriteBuffer(struc.Memory(), struc.Size());
+    data.SetPosition(values + struc.Position());
+  };
+  try {
+    WriteObject(object, &struc, data, select);
+  } catch (...) {
+    leaveStrucAlone();
+    throw;
+  }
+  const int64_t strucLength = struc.Size();
+  if (strucLength > INT32_MAX) {
+    leaveStrucAlone();
+    throw rtl::EWriteError(rtl::consts::kWriteError);
+  }
+  const int64_t valuesLength = data.Size() - values;
+  data.SetSize(data.Size() + strucLength);
+  uint8_t* at = data.Memory() + values;
+  if (valuesLength > 0) std::memmove(at + strucLength, at, static_cast<size_t>(valuesLength));
+  if (strucLength > 0) std::memcpy(at, struc.Memory(), static_cast<size_t>(strucLength));
+  const auto length = static_cast<int32_t>(strucLength);
+  std::memcpy(data.Memory() + start, &length, 4);
+  data.Seek(0, rtl::SeekOrigin::End);
+}
+
+}  // namespace
+
 void WriteObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& data, std::string_view select) {
   if (!struc) {
     const int64_t start = data.Position();
     const int32_t zero = 0;
     data.WriteBuffer(&zero, 4);
     if (!object) return;
+    if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&data); memory && memory->Size() == start + 4) {
+      WriteOneStreamInPlace(object, *memory, start, select);
+      return;
+    }
     rtl::TMemoryStream values;
     WriteObject(object, &data, values, select);
     const int64_t strucLength = data.Size() - start - 4;

@@ -317,6 +317,32 @@ TEST_F(Writer, BinaryDeclaredPropertyAndLongNames) {
   writer.WriteStrucName("Five5");
 }
 
+// The one-stream layout behind bytes already in the stream, and what a failed write leaves there: StrucLength 0
+// and the struc part up to the failure, as the two-stream layout leaves it in its struc stream.
+TEST_F(Writer, OneStreamLayoutBehindEarlierBytesAndAfterAFailure) {
+  const auto contents = [](rtl::TMemoryStream& stream) {
+    return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  };
+  TNodes nodes;
+  static_cast<TNode*>(nodes.CreateItem(3, nullptr))->X = 7;
+  const Parts parts = WriteParts(&nodes);
+  rtl::TMemoryStream data;
+  data.WriteBuffer("ab", 2);
+  standart::WriteObject(&nodes, nullptr, data, "*");
+  const std::string written = contents(data);
+  EXPECT_EQ(written, "ab" + Bytes({static_cast<int>(parts.struc.size()), 0, 0, 0}) + parts.struc + parts.data);
+  EXPECT_EQ(data.Position(), data.Size());
+
+  TOptionals optionals;
+  optionals.CreateItem(1, nullptr);
+  static_cast<TOptional*>(optionals.CreateItem(2, nullptr))->B = 5;
+  rtl::TMemoryStream struc, values;
+  EXPECT_THROW(standart::WriteObject(&optionals, &struc, values, "*"), standart::eCompRWException);
+  EXPECT_THROW(standart::WriteObject(&optionals, nullptr, data, "*"), standart::eCompRWException);
+  EXPECT_EQ(contents(data), written + Bytes({0, 0, 0, 0}) + contents(struc));
+  EXPECT_EQ(data.Position(), static_cast<int64_t>(written.size()) + 4 + struc.Position());
+}
+
 // Component trees have their own tests (netcomponents_test.cpp); a bare component is a tree of one.
 TEST_F(Writer, AComponentIsWrittenAsATree) {
   classes::TComponent component;
