@@ -19,8 +19,6 @@ TBCollection::~TBCollection() {
   SetCapacity(0);
 }
 
-TObject* TBCollection::GetItem(int32_t index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
-
 void TBCollection::SetItem(int32_t index, TObject* item) {
   if (index < 0 || index >= count_) return;
   ValidateEntry(item);

@@ -30,7 +30,7 @@ class TBCollection : public TPersistent {
   int32_t Delta() const { return delta_; }
 
   // The reference at the index, or null when the index is outside 0..Count-1.
-  TObject* GetItem(int32_t index) const;
+  TObject* GetItem(int32_t index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
   // Replaces the reference when 0 <= index < Count; otherwise nothing.
   void SetItem(int32_t index, TObject* item);
   // SetCount(0): the items are not disposed of.

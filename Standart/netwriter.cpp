@@ -1,5 +1,6 @@
 #include "Standart/netwriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -93,7 +94,7 @@ void TNetWriter::WriteStrucName(std::string_view name) {
   strucPos_ += length + 1;
 }
 
-void TNetWriter::WriteStrucEnd() {
+void TNetWriter::WriteStrucEndSlowly() {
   const char marker[2] = {0, static_cast<char>(Level)};
   if (BuildingStruc && strucPos_ == struc_.size()) {
     struc_.append(marker, 2);
@@ -183,7 +184,11 @@ void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
       (shared->FollowedAt == strucPos_ || struc_.compare(strucPos_, names.size(), names) == 0)) {
     shared->FollowedAt = strucPos_;
     strucPos_ += names.size();
-    for (const PropList::Entry& e : shared->Props) WriteInPlace(object, e);
+    const size_t count = shared->Props.size();
+    for (size_t i = WriteFieldsInPlace(object, shared->Props, 0); i < count;
+         i = WriteFieldsInPlace(object, shared->Props, i + 1)) {
+      WriteInPlace(object, shared->Props[i]);  // at the end of the buffer: through its checks, which empty it
+    }
     object->DeclareProperties(this);
     return;
   }
@@ -198,6 +203,36 @@ void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
     WriteProperty(object, p, trusted);
   }
   object->DeclareProperties(this);
+}
+
+size_t TNetWriter::WriteFieldsInPlace(const TPersistent* object, const std::vector<PropList::Entry>& props,
+                                      size_t from) {
+  // Through a local pointer: the compiler cannot keep the buffer position in a register across byte stores.
+  const PropList::Entry* const entries = props.data();
+  const size_t count = props.size();
+  uint8_t* at = buffer_ + bufPos_;
+  uint8_t* const end = buffer_ + kBufferSize;
+  size_t i = from;
+  for (; i < count; ++i) {
+    const PropList::Entry& e = entries[i];
+    const FieldOp op = e.Op;
+    if (op == FieldOp::Int32 || op == FieldOp::UInt32) {  // the common case first, without a jump table
+      if (end - at < 5) break;
+      at = PutInteger(at, *FieldAt<int32_t>(object, e.Field));
+    } else if (op == FieldOp::ShortText) {
+      const std::string_view text = LoadShortText(object, e.Field);
+      if (static_cast<size_t>(end - at) < text.size() + 2) break;
+      at = PutString(at, text);
+    } else if (op == FieldOp::Boolean) {
+      if (at == end) break;
+      *at++ = *FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse;
+    } else {
+      if (end - at < 5) break;
+      at = PutInteger(at, static_cast<int32_t>(LoadInteger(object, op, e.Field)));
+    }
+  }
+  bufPos_ = static_cast<int32_t>(at - buffer_);
+  return i;
 }
 
 void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trusted) {
@@ -446,22 +481,94 @@ void TNetWriter::DeclareBinaryProperty(std::string_view name, const classes::TSt
 
 namespace {
 
-// The one-stream layout into a memory stream that ends at StrucLength (written as 0 at `start`): the data part
-// goes straight behind it, and the struc part (names, small) is moved in before the data part at the end, so that
-// the data part is written once and never copied through a second buffer. What the stream holds afterwards, also
-// after a failure, is what the layout through a second buffer leaves.
+// Writes the object and puts the struc part into its stream; after a failure too, so that the streams keep what
+// was written up to it.
+void WriteTopAndFinish(TNetWriter& writer, TPersistent* object, std::string_view select) {
+  try {
+    writer.WriteTop(object, select);
+  } catch (...) {
+    try {
+      writer.Finish();
+    } catch (...) {
+      // The write's own error is the one to report.
+    }
+    throw;
+  }
+  writer.Finish();
+}
+
+// The data part of the one-stream layout as a stream of its own (positions and size its own, as in a stream that
+// holds nothing else), inside the memory stream that receives the layout. It begins behind room for the struc part
+// as long as the struc part is when the data part is first touched: the writer's first emptying of its buffer, by
+// when the struc part is usually complete.
+class DataPart : public rtl::TStream {
+ public:
+  // The writer tells the struc part's length.
+  DataPart(rtl::TMemoryStream& layout, int64_t strucAt) : layout_(layout), strucAt_(strucAt) {}
+  void SetWriter(const TNetWriter* writer) { writer_ = writer; }
+
+  // The room left for the struc part: as long as the struc part was when the data part was first touched.
+  int64_t Room() const { return start_ < 0 ? 0 : start_ - strucAt_; }
+
+  void SetSize(int64_t newSize) override {
+    layout_.SetSize(Start() + std::max<int64_t>(newSize, 0));
+    position_ = std::min(position_, Size());
+  }
+  int32_t Read(void* buffer, int32_t count) override {
+    layout_.SetPosition(Start() + position_);
+    const int32_t n = layout_.Read(buffer, count);
+    position_ += n;
+    return n;
+  }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (position_ > INT64_MAX - Start()) return 0;
+    layout_.SetPosition(Start() + position_);
+    const int32_t n = layout_.Write(buffer, count);
+    position_ += n;
+    return n;
+  }
+  int64_t Seek(int64_t offset, rtl::SeekOrigin origin) override {
+    const int64_t base = origin == rtl::SeekOrigin::Beginning ? 0
+                         : origin == rtl::SeekOrigin::Current ? position_
+                                                              : Size();
+    int64_t target;
+    if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : INT64_MAX;
+    position_ = std::max<int64_t>(target, 0);
+    return position_;
+  }
+  int64_t Size() override { return start_ < 0 ? 0 : std::max<int64_t>(layout_.Size() - start_, 0); }
+
+ private:
+  int64_t Start() {
+    if (start_ < 0) start_ = strucAt_ + static_cast<int64_t>(writer_->StrucSize());
+    return start_;
+  }
+  rtl::TMemoryStream& layout_;
+  const int64_t strucAt_;
+  const TNetWriter* writer_ = nullptr;
+  int64_t start_ = -1;
+  int64_t position_ = 0;
+};
+
+// The one-stream layout into a memory stream that ends at StrucLength (written as 0 at `start`): the data part is
+// written in place behind room for the struc part, which goes in at the end (the data part moved only where the
+// struc part outgrew its room), so that the data part never passes through a second buffer. What the stream holds
+// afterwards, also after a failure, is what the layout through a second buffer leaves.
 void WriteOneStreamInPlace(TPersistent* object, rtl::TMemoryStream& data, int64_t start, std::string_view select) {
-  const int64_t values = start + 4;
+  const int64_t strucAt = start + 4;
   rtl::TMemoryStream struc;
   // After a failure: StrucLength 0 and the struc part up to the failure, the stream at the writer's place in it.
   const auto leaveStrucAlone = [&] {
-    data.SetSize(values);
-    data.SetPosition(values);
+    data.SetSize(strucAt);
+    data.SetPosition(strucAt);
     data.WriteBuffer(struc.Memory(), struc.Size());
-    data.SetPosition(values + struc.Position());
+    data.SetPosition(strucAt + struc.Position());
   };
+  DataPart part(data, strucAt);
+  TNetWriter writer(part, struc);
+  part.SetWriter(&writer);
   try {
-    WriteObject(object, &struc, data, select);
+    WriteTopAndFinish(writer, object, select);
   } catch (...) {
     leaveStrucAlone();
     throw;
@@ -471,11 +578,17 @@ void WriteOneStreamInPlace(TPersistent* object, rtl::TMemoryStream& data, int64_
     leaveStrucAlone();
     throw rtl::EWriteError(rtl::consts::kWriteError);
   }
-  const int64_t valuesLength = data.Size() - values;
-  data.SetSize(data.Size() + strucLength);
-  uint8_t* at = data.Memory() + values;
-  if (valuesLength > 0) std::memmove(at + strucLength, at, static_cast<size_t>(valuesLength));
-  if (strucLength > 0) std::memcpy(at, struc.Memory(), static_cast<size_t>(strucLength));
+  const int64_t room = part.Room();
+  const int64_t dataLength = part.Size();
+  const int64_t size = strucAt + strucLength + dataLength;
+  if (dataLength > 0 && room != strucLength) {
+    // The struc part grew after the data part began: the data part moves to just behind it.
+    if (size > data.Size()) data.SetSize(size);
+    std::memmove(data.Memory() + strucAt + strucLength, data.Memory() + strucAt + room,
+                 static_cast<size_t>(dataLength));
+  }
+  data.SetSize(size);
+  if (strucLength > 0) std::memcpy(data.Memory() + strucAt, struc.Memory(), static_cast<size_t>(strucLength));
   const auto length = static_cast<int32_t>(strucLength);
   std::memcpy(data.Memory() + start, &length, 4);
   data.Seek(0, rtl::SeekOrigin::End);
@@ -506,17 +619,7 @@ void WriteObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& data, s
   }
   if (!object) return;
   TNetWriter writer(data, *struc);
-  try {
-    writer.WriteTop(object, select);
-  } catch (...) {
-    try {
-      writer.Finish();
-    } catch (...) {
-      // The write's own error is the one to report.
-    }
-    throw;
-  }
-  writer.Finish();
+  WriteTopAndFinish(writer, object, select);
 }
 
 }  // namespace standart
