@@ -80,6 +80,7 @@ class TBCollection : public TPersistent {
   int32_t capacity_ = 0;
   int32_t delta_ = 1;
   int32_t count_ = 0;
+  bool paged_ = false;  // items_ is a mapping of pages of its own (large arrays), not a block of the C heap
 };
 
 }  // namespace standart
