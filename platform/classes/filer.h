@@ -264,8 +264,12 @@ class TReader : public TFiler {
   // By the tag: tagNull null, tagNil empty, tagInt8 as an unsigned byte, tagInt16, tagInt32, tagExtended as double,
   // texts, booleans, tagSingle, tagCurrency, tagDate, tagWString. Other tags: EReadError "Stream read error".
   VariantValue ReadVariant();
-  void ReadListBegin();  // tagList
-  void ReadListEnd();    // tagNull
+  void ReadListBegin() {  // tagList
+    if (ReadValue() != tagList) InvalidValue();
+  }
+  void ReadListEnd() {  // tagNull
+    if (ReadValue() != tagNull) InvalidValue();
+  }
   // An optional prefix byte 0xF0 + flags, and the child position when flagged.
   void ReadPrefix(uint8_t& flags, int32_t& childPos);
   // "TPF0", else EReadError "Invalid stream format".
