@@ -35,6 +35,8 @@ class Finally {
 };
 
 constexpr double kMillisecondsPerDay = 86400000;
+// How far ahead the writer asks for the memory of a sorted collection's items.
+constexpr int32_t kItemsAhead = 4;
 
 // A date and time as milliseconds since 30 December 1899, the product truncated toward zero.
 int64_t DateTimeToMilliseconds(double days) {
@@ -172,27 +174,30 @@ TNetWriter::PropList TNetWriter::SelectedProperties(const TPersistent* object) c
 }
 
 void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
-  PropList own;
-  if (!shared) {
-    own = SelectedProperties(object);
-    shared = &own;
+  if (shared) {
+    WriteListedProperties(object, *shared, object->ClassType() == shared->Class);
+    return;
   }
-  const bool trusted = object->ClassType() == shared->Class;
+  PropList own = SelectedProperties(object);
+  WriteListedProperties(object, own, true);
+}
+
+void TNetWriter::WriteListedProperties(TPersistent* object, PropList& list, bool trusted) {
   // An item of a collection that follows its schema: the names are the ones the first item wrote.
-  const std::string& names = shared->Names;
-  if (trusted && shared->AllInPlace && !BuildingStruc && NamePrefix.empty() &&
-      (shared->FollowedAt == strucPos_ || struc_.compare(strucPos_, names.size(), names) == 0)) {
-    shared->FollowedAt = strucPos_;
+  const std::string& names = list.Names;
+  if (trusted && list.AllInPlace && !BuildingStruc && NamePrefix.empty() &&
+      (list.FollowedAt == strucPos_ || struc_.compare(strucPos_, names.size(), names) == 0)) {
+    list.FollowedAt = strucPos_;
     strucPos_ += names.size();
-    const size_t count = shared->Props.size();
-    for (size_t i = WriteFieldsInPlace(object, shared->Props, 0); i < count;
-         i = WriteFieldsInPlace(object, shared->Props, i + 1)) {
-      WriteInPlace(object, shared->Props[i]);  // at the end of the buffer: through its checks, which empty it
+    const size_t count = list.Props.size();
+    for (size_t i = WriteFieldsInPlace(object, list.Props, 0); i < count;
+         i = WriteFieldsInPlace(object, list.Props, i + 1)) {
+      WriteInPlace(object, list.Props[i]);  // at the end of the buffer: through its checks, which empty it
     }
     object->DeclareProperties(this);
     return;
   }
-  for (const PropList::Entry& e : shared->Props) {
+  for (const PropList::Entry& e : list.Props) {
     const PropInfo* p = e.Prop;
     if (!p->IsStored(object)) continue;
     if (trusted && e.Op != FieldOp::General) {
@@ -416,6 +421,11 @@ void TNetWriter::WriteSortCollection(TSortCollection* collection) {
     bool listBuilt = false;
     for (int32_t i = 0; i < collection->Count(); ++i) {
       TIdentItem* item = collection->GetItem(i);
+      // The items are apart in memory: the ones a few places ahead are asked for while this one is written.
+      if (TIdentItem* ahead = collection->GetItem(i + kItemsAhead)) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+      }
       if (!item->ShouldWrite(collection, this)) continue;
       try {
         if (item->ClassType() != itemClass) CompRWError(kItemsOfOneType, {});
@@ -426,7 +436,7 @@ void TNetWriter::WriteSortCollection(TSortCollection* collection) {
           shared = SelectedProperties(item);
           listBuilt = true;
         }
-        WriteProperties(item, &shared);
+        WriteListedProperties(item, shared, true);  // the list's class, checked above
         WriteStrucEnd();
         BuildingStruc = false;
         written = true;

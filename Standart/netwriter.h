@@ -140,6 +140,8 @@ class TNetWriter : public classes::TWriter {
     WriteStrucName(name);
   }
   void WriteStrucEndSlowly();
+  // WriteProperties with the list at hand; `trusted`: the object belongs to the list's class.
+  void WriteListedProperties(classes::TPersistent* object, PropList& list, bool trusted);
   void WriteNested(classes::TPersistent* object, const classes::PropInfo* p, classes::TPersistent* value);
   std::string struc_;       // the struc part from the target's position on
   size_t strucPos_ = 0;     // the writer's position in it
