@@ -286,14 +286,16 @@ void BM_Write_Protobuf(benchmark::State& state) {
   PerItem(state);
 }
 
+// Each read makes its collection as protobuf's makes its message, and frees it (items and index) untimed, as
+// protobuf's message is freed.
 void BM_Read_Stream(benchmark::State& state) {
   const std::string bytes = WrittenByTheStream(Labels(static_cast<int>(state.range(0))));
   for (auto _ : state) {
-    THallPlanItems items;
-    standart::ReadObjectFromText(&items, bytes);
-    benchmark::DoNotOptimize(items.Count());
+    auto items = std::make_unique<THallPlanItems>();
+    standart::ReadObjectFromText(items.get(), bytes);
+    benchmark::DoNotOptimize(items->Count());
     state.PauseTiming();  // freeing the labels is not part of reading them
-    items.FreeAll();
+    items.reset();
     state.ResumeTiming();
   }
   PerItem(state);
@@ -302,11 +304,11 @@ void BM_Read_Stream(benchmark::State& state) {
 void BM_Read_HandWritten(benchmark::State& state) {
   const std::string bytes = WrittenByTheStream(Labels(static_cast<int>(state.range(0))));
   for (auto _ : state) {
-    THallPlanItems items;
-    HandDecode(bytes, items);
-    benchmark::DoNotOptimize(items.Count());
+    auto items = std::make_unique<THallPlanItems>();
+    HandDecode(bytes, *items);
+    benchmark::DoNotOptimize(items->Count());
     state.PauseTiming();
-    items.FreeAll();
+    items.reset();
     state.ResumeTiming();
   }
   PerItem(state);
