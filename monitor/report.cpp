@@ -1,5 +1,6 @@
 #include "monitor/report.h"
 
+#include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 #include "monitor/hallplan.h"
 #include "monitor/reportkind.h"
@@ -50,12 +51,12 @@ rtl::AnsiString ReportLine(const TMonParam& context, const char* format) {
 void Connect(TMonParam& context) {
   try {
     if (!IsConnected(context)) {
-      errors::ProcessError(43, "Orbelin RPCInit before");
+      errors::ProcessError(errors::kRpcTraceCode, "Orbelin RPCInit before");
       if (!KernelReady()) {
         SetKernelReady(InitializeKernel(context));
         if (!KernelReady()) context.FailureReason = rtl::AnsiString("the RPC kernel did not initialise: ") + rpc::LastKernelError();
       }
-      errors::ProcessError(43, "Orbelin RPCInit after");
+      errors::ProcessError(errors::kRpcTraceCode, "Orbelin RPCInit after");
       if (KernelReady()) {
         rpc::tVarRecDinamicArray check, results;
         ReleaseOnExit releaseCheck(check), releaseResults(results);
@@ -75,14 +76,14 @@ void Connect(TMonParam& context) {
 
 void ReportProc(TMonParam& context) {
   const uint8_t kind = static_cast<uint8_t>(context.Args[0].VInteger);
-  errors::ProcessError(43, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s before").View());
+  errors::ProcessError(errors::kRpcTraceCode, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s before").View());
   rpc::tVarRecDinamicArray results;
   ReleaseOnExit releaseResults(results);
   const bool succeeded = rpc::CallRemote(context.ServerName, "RPCGetMonReport", context.Args.Data(),
                                          context.Args.High(), results, kRemoteTimeoutMs, 0);
   if (!succeeded) context.FailureReason = rtl::AnsiString("RPCGetMonReport: ") + rpc::LastKernelError();
   context.ResultCode = succeeded ? 1 : 0;
-  errors::ProcessError(43, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s after").View());
+  errors::ProcessError(errors::kRpcTraceCode, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s after").View());
   if (!succeeded) {
     context.ResultText = rtl::AnsiString();
     return;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 #include "errors/exceptions.h"
 #include "monitor/report.h"
@@ -85,7 +86,7 @@ void WorkerLoop() {
     }
   } catch (...) {
     try {
-      if (gKernelReady.load()) errors::ProcessError(3806, "Orbix:Main thread terminated");
+      if (gKernelReady.load()) errors::ProcessError(errors::kWorkerEndedCode, "Orbix:Main thread terminated");
     } catch (...) {
     }
   }

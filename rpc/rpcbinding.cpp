@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 #include "errors/exceptions.h"
 #include "platform/rtl/dynarray.h"
@@ -98,7 +99,7 @@ void RegisterPersistentProcs() {
 
 void LoadRpcBinding() {
   RegisterPersistentProcs();
-  errors::ExceptErrorList({330, 331, 334, 335, 336, 339});
+  errors::ExceptErrorList(errors::kRpcBindingRaisedCodes);
   RegisterNetDescriptors();
 }
 
