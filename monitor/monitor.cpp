@@ -44,6 +44,7 @@ void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, c
     Contexts().push_back(std::make_unique<TMonParam>());
     context = Contexts().back().get();
     ReadConfig(path, rtl::AnsiString(), *context);
+    if (!WorkerExists()) StartWorker();
   }
   context->FailureReason = rtl::AnsiString();
 

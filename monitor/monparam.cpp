@@ -1,6 +1,5 @@
 #include "monitor/monparam.h"
 
-#include "monitor/worker.h"
 #include "platform/rtl/inifile.h"
 #include "platform/rtl/locale.h"
 
@@ -14,13 +13,7 @@ constinit rtl::AnsiString gKernelInitParam;
 
 TMonParam::TMonParam() = default;
 
-TMonParam::~TMonParam() {
-  try {
-    rpc::ReleaseValues(Args);
-  } catch (...) {
-    // Copies hold only tags with a release rule; nothing can be left to free.
-  }
-}
+TMonParam::~TMonParam() { rpc::ReleaseOwnedValues(Args); }
 
 std::vector<std::unique_ptr<TMonParam>>& Contexts() { return *gContexts; }
 
@@ -41,7 +34,6 @@ void ReadConfig(const rtl::AnsiString& configFile, const rtl::AnsiString& initPa
   }
   gKernelInitParam = initParam;
   context.ConnectEvent.Reset();
-  if (!WorkerExists()) StartWorker();
 }
 
 rtl::AnsiString LogFileName(std::string_view configFile) {

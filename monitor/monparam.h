@@ -46,7 +46,7 @@ const rtl::AnsiString& KernelInitParam();
 // The first context whose ConfigFile equals `configFile` without regard to letter case (system code page).
 TMonParam* FindContext(std::string_view configFile);
 // Initialises a new context from the file's [Config] section (defaults for a missing file, section or key),
-// sets KernelInitParam, resets the context's event and starts the worker if there is none yet.
+// sets KernelInitParam and resets the context's event.
 void ReadConfig(const rtl::AnsiString& configFile, const rtl::AnsiString& initParam, TMonParam& context);
 
 // The log file for a configuration path: the extension after the last '.' replaced by ".log", or ".log"

@@ -5,7 +5,6 @@
 #include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 #include "errors/exceptions.h"
-#include "monitor/report.h"
 #include "netlibs/norvane/norvane.h"
 #include "netlibs/travix/travix32.h"
 #include "platform/sys/system.h"
@@ -16,7 +15,6 @@ namespace monitor {
 namespace {
 
 // Written by the worker, read by the host's thread.
-constinit std::atomic<bool> gKernelReady{false};
 constinit std::atomic<int32_t> gWorkerTask{-1};  // -1: no worker is ready
 // Stop request, set by CloseMonitor and never cleared.
 constinit std::atomic<bool> gTerminated{false};
@@ -86,11 +84,11 @@ void WorkerLoop() {
     }
   } catch (...) {
     try {
-      if (gKernelReady.load()) errors::ProcessError(errors::kWorkerEndedCode, "Orbix:Main thread terminated");
+      if (KernelReady()) errors::ProcessError(errors::kWorkerEndedCode, "Orbix:Main thread terminated");
     } catch (...) {
     }
   }
-  gKernelReady.store(false);
+  ClearKernelReady();
   gWorkerTask.store(-1, std::memory_order_release);
   RPCFinalize();
   TerminateAll();
@@ -119,11 +117,6 @@ bool AwaitHandBack(sys::ManualResetEvent& event, const std::atomic<bool>* launch
 }
 
 }  // namespace
-
-bool KernelReady() { return gKernelReady.load(); }
-void SetKernelReady(bool ready) { gKernelReady.store(ready); }
-
-bool IsConnected(const TMonParam& context) { return context.Connected && gKernelReady.load(); }
 
 bool WorkerExists() { return gWorkerThread != nullptr; }
 bool MonitorClosed() { return gTerminated.load(); }
