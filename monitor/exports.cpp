@@ -26,13 +26,10 @@ void SetLastError(std::string_view text) noexcept {
   tLastError[n] = 0;
 }
 
+// Inside a handler: the error's message becomes the thread's last error.
 void NoteCurrentError() noexcept {
   try {
-    throw;
-  } catch (const rtl::Exception& e) {
-    SetLastError(e.Message().View());
-  } catch (const std::exception& e) {
-    SetLastError(e.what());
+    SetLastError(rtl::CurrentExceptionMessage().View());
   } catch (...) {
     SetLastError("unknown error");
   }

@@ -57,15 +57,7 @@ void RunLoadSteps() {
     UnloadFrom(gLoadedUnits);
     gLoadedUnits = 0;
     try {
-      try {
-        throw;
-      } catch (const rtl::Exception& e) {
-        gLoadFailure = rtl::AnsiString(unit) + ": " + e.Message();
-      } catch (const std::exception& e) {
-        gLoadFailure = rtl::AnsiString(unit) + ": " + e.what();
-      } catch (...) {
-        gLoadFailure = rtl::AnsiString(unit) + ": unknown error";
-      }
+      gLoadFailure = rtl::AnsiString(unit) + ": " + rtl::CurrentExceptionMessage();
     } catch (...) {
       gLoadFailure = rtl::AnsiString("the library did not load");
     }

@@ -39,16 +39,7 @@ void NoteFailure(TMonParam& context, std::string_view reason) noexcept {
 // The same, for the error being handled: `prefix` followed by the error's message.
 void NoteError(TMonParam& context, std::string_view prefix, const std::exception_ptr& error) noexcept {
   try {
-    std::string message = "unknown error";
-    try {
-      std::rethrow_exception(error);
-    } catch (const rtl::Exception& e) {
-      message = std::string(e.Message().View());
-    } catch (const std::exception& e) {
-      message = e.what();
-    } catch (...) {
-    }
-    context.FailureReason = rtl::AnsiString(prefix) + std::string_view(message);
+    context.FailureReason = rtl::AnsiString(prefix) + rtl::ExceptionMessage(error);
   } catch (...) {
   }
 }
