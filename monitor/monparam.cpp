@@ -7,7 +7,7 @@ namespace monitor {
 namespace {
 
 constinit std::vector<std::unique_ptr<TMonParam>>* gContexts = nullptr;
-constinit rtl::AnsiString gKernelInitParam;
+constinit char* gKernelInitParam = nullptr;  // raw text variable: no exit handler destroys it
 
 }  // namespace
 
@@ -17,7 +17,7 @@ TMonParam::~TMonParam() { rpc::ReleaseOwnedValues(Args); }
 
 std::vector<std::unique_ptr<TMonParam>>& Contexts() { return *gContexts; }
 
-const rtl::AnsiString& KernelInitParam() { return gKernelInitParam; }
+rtl::AnsiString KernelInitParam() { return rtl::AnsiString::Share(gKernelInitParam); }
 
 TMonParam* FindContext(std::string_view configFile) {
   for (auto& context : *gContexts)
@@ -32,7 +32,8 @@ void ReadConfig(const rtl::AnsiString& configFile, const rtl::AnsiString& initPa
     context.StationName = ini.ReadString("Config", "Station", rtl::AnsiString(kDefaultStation));
     context.ServerName = ini.ReadString("Config", "Server", rtl::AnsiString(kDefaultServer));
   }
-  gKernelInitParam = initParam;
+  rtl::textraw::Release(gKernelInitParam);
+  gKernelInitParam = rtl::AnsiString(initParam).Detach();
   context.ConnectEvent.Reset();
 }
 
@@ -53,7 +54,7 @@ void DestroyContexts() {
     delete gContexts;
     gContexts = nullptr;
   }
-  gKernelInitParam = rtl::AnsiString();
+  rtl::textraw::Release(gKernelInitParam);
 }
 
 }  // namespace monitor

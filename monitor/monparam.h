@@ -41,7 +41,7 @@ inline constexpr std::string_view kDefaultServer = "RELAYHUB";
 // The library-wide context list; exists between the monitor's load and unload steps.
 std::vector<std::unique_ptr<TMonParam>>& Contexts();
 // The text handed to the kernel's plain initialisation; every context creation sets it (to the empty text).
-const rtl::AnsiString& KernelInitParam();
+rtl::AnsiString KernelInitParam();
 
 // The first context whose ConfigFile equals `configFile` without regard to letter case (system code page).
 TMonParam* FindContext(std::string_view configFile);

@@ -7,11 +7,15 @@
 #include "monitor/monitor.h"
 #include "numeric/numericvalues.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/locale.h"
 #include "rpc/rpcbinding.h"
 #include "rpc/taskbinding.h"
 
 namespace monitor {
 namespace {
+
+// The platform's process-wide settings are made on first use; its unload step frees them, last of all.
+void LoadNothing() {}
 
 struct UnitStep {
   const char* unit;
@@ -23,6 +27,7 @@ struct UnitStep {
 // between the collections and the error facade (the comparison lists follow it, with nothing to load); the hall
 // plan classes and the component library with its fonts, in this order, between the decimal values and the monitor.
 constexpr UnitStep kUnitSteps[] = {
+    {"runtime library", LoadNothing, rtl::ReleaseLocale},
     {"collections", standart::LoadSortColl, standart::UnloadSortColl},
     {"error facade", errors::LoadErrorFacade, errors::UnloadErrorFacade},
     {"task library binding", rpc::LoadTaskBinding, rpc::UnloadTaskBinding},
@@ -34,7 +39,8 @@ constexpr int kUnitCount = static_cast<int>(sizeof kUnitSteps / sizeof kUnitStep
 
 constinit int gLoadedUnits = 0;  // how many steps of the table have run, from the first
 constinit bool gLoadRan = false;
-constinit rtl::AnsiString gLoadFailure;
+// Raw text variable, constant-initialised: no exit handler destroys it.
+constinit char* gLoadFailure = nullptr;
 
 void UnloadFrom(int count) {
   for (int i = count - 1; i >= 0; --i) {
@@ -57,9 +63,9 @@ void RunLoadSteps() {
     UnloadFrom(gLoadedUnits);
     gLoadedUnits = 0;
     try {
-      gLoadFailure = rtl::AnsiString(unit) + ": " + rtl::CurrentExceptionMessage();
+      gLoadFailure = (rtl::AnsiString(unit) + ": " + rtl::CurrentExceptionMessage()).Detach();
     } catch (...) {
-      gLoadFailure = rtl::AnsiString("the library did not load");
+      gLoadFailure = rtl::AnsiString("the library did not load").Detach();
     }
   }
 }
@@ -67,8 +73,9 @@ void RunLoadSteps() {
 void RunUnloadSteps() {
   UnloadFrom(gLoadedUnits);
   gLoadedUnits = 0;
+  rtl::textraw::Release(gLoadFailure);
 }
 
-const rtl::AnsiString& LoadFailure() { return gLoadFailure; }
+rtl::AnsiString LoadFailure() { return rtl::AnsiString::Share(gLoadFailure); }
 
 }  // namespace monitor

@@ -221,6 +221,13 @@ TEST_F(Reports, CloseBeforeAnyReportWritesNothing) {
   EXPECT_TRUE(LogLines(log).empty());
 }
 
+TEST_F(Reports, UnloadingWithoutCloseStopsTheWorkerAndLeavesTheProcess) {
+  EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).text, "i12");  // the worker and a report task called the kernel
+  EXPECT_TRUE(host_->Unload()) << "the library stayed loaded";
+  host_ = std::make_unique<Host>();  // a fresh load for TearDown
+  EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).text, "i12");
+}
+
 TEST_F(Reports, RequestsAfterCloseAnswerOneAtOnce) {
   EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).text, "i12");
   host_->Close();

@@ -33,6 +33,16 @@ bool InitKernel(const unsigned char* shortStation, const char* configFile, std::
   return true;
 }
 
+// The kernel's state is never destroyed, since hosts may call while the process exits; unloading the library closes
+// its connections and frees what it holds instead.
+__attribute__((destructor)) void ReleaseOnUnload() {
+  try {
+    ClientKernel::Instance().Release();
+    ModuleRegistry::Instance().Clear();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 extern "C" {

@@ -157,8 +157,8 @@ NORVANE_API int32_t RPCExecWArgsVarRec(void* module, const unsigned char* shortS
 /* Closes every connection; calls fail until the next RPCInit / RPCInitEx. Registered modules are kept. */
 NORVANE_API void RPCFinalize(void);
 
-/* The text of the last failure of a norvane operation on this thread, "" after a success. Valid until the next
- * norvane operation on this thread. */
+/* The text of the last failure of a norvane operation on this thread, "" after a success; texts longer than 4095
+ * bytes are cut. Valid until the next norvane operation on this thread. */
 NORVANE_API const char* NvGetLastError(void);
 
 /* ---- Server half --------------------------------------------------------------------------------------------- */
