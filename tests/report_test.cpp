@@ -211,6 +211,29 @@ TEST_F(Reports, AnEmptyPathInitialisesTheKernelFromTheEnvironment) {
   EXPECT_EQ(LogLines(dir_.File(".log")).size(), 4u);
 }
 
+TEST_F(Reports, AFirstFileThatNamesNoServerLeavesTheKernelToTheNextFile) {
+  host_->Close();
+  ASSERT_TRUE(host_->Unload());
+  const std::string bare = dir_.File("bare.ini");
+  WriteFile(bare, "[Config]\nStation=Bare\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());  // the empty path logs to ".log" in the current folder
+  for (const std::string& first : {dir_.File("missing.ini"), std::string(), bare}) {
+    SCOPED_TRACE(first.empty() ? "the empty path" : first);
+    Host host;
+    Result r = host.Report(first, ORB_RK_ORDERS);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.reason.find("the RPC kernel did not initialise: no server names"), std::string::npos) << r.reason;
+    r = host.Report(config_, ORB_RK_ORDERS);
+    EXPECT_EQ(r.code, 0) << r.reason;
+    EXPECT_EQ(r.text, "i2");
+    host.Close();
+    EXPECT_TRUE(host.Unload());
+  }
+  std::filesystem::current_path(before);
+  host_ = std::make_unique<Host>();
+}
+
 TEST_F(Reports, CloseBeforeAnyReportWritesNothing) {
   const std::string log = dir_.File("close.log");
   const rtl::ShortString path(log);

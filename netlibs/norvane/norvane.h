@@ -126,14 +126,15 @@ NORVANE_API int32_t SetReadWritePersistentProcs(void* module, NvReadPersistentPr
  * Server names come from NORVANE_SERVERS first, then from the [Norvane] section of the file named by
  * NORVANE_CONFIG. `param` is reserved: callers pass an empty text and its value is ignored. Initialising again
  * replaces the settings and closes the open connections. Answers 1 when ready; 0 when the station name is NULL or
- * empty, or when a setting is malformed (a value that is not host:port, a limit that is not a positive number, an
- * INI file over 1 MiB). A missing or unreadable file is not an error. Having no server names is not an error
- * either: calls then fail with "unknown server name". */
+ * empty, when a setting is malformed (a value that is not host:port, a limit that is not a positive number, an
+ * INI file over 1 MiB), or when no source names any server ("no server names: ..."). A failed initialisation
+ * leaves an earlier one as it was. A missing or unreadable file is not an error by itself. */
 NORVANE_API int32_t RPCInit(const unsigned char* shortStation, const char* param);
 
 /* As RPCInit, with server names and limits read first from the [Norvane] section of `configFile` (NULL or ""
  * means no file; a missing file is not fatal); names missing there fall back to what RPCInit reads. The limits
- * of every source apply (the lowest wins). */
+ * of every source apply (the lowest wins). Fails like RPCInit when neither the file nor the environment names a
+ * server. */
 NORVANE_API int32_t RPCInitEx(const unsigned char* shortStation, const char* configFile);
 
 /* Calls procedure `shortProc` on server `shortServer` (short texts) with args[0..high] (high -1: no arguments).
