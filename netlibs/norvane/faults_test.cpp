@@ -1,6 +1,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -215,6 +216,37 @@ TEST_F(Faults, ClientRefusesMalformedReplies) {
     ExpectContains(r.error, c.error);
     EXPECT_EQ(0, r.Count()) << c.what;
   }
+}
+
+std::atomic<int> gCountCalls{0};
+
+void CountArgs(void*, const char*, const NvArg*, int32_t count, NvReply* reply) {
+  ++gCountCalls;
+  NvReplyAddInteger(reply, count);
+}
+
+TEST_F(Faults, AClientRefusesToSendMoreValuesThanAServerTakesWithTheServersText) {
+  TestServer server;
+  NvServerRegister(server.get(), "Count", CountArgs, nullptr);
+  InitWith(ServerLine("RELAYHUB", server.port()));
+  const uint32_t tooMany = (1u << 20) + 1;
+  CallResult refused = Call("RELAYHUB", "Count", std::vector<NvVarRec>(tooMany, IntegerArg(7)));
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ("malformed request: value count 1048577 exceeds the frame", refused.error);
+  EXPECT_EQ(0, gCountCalls.load());
+
+  // What the server answers to the same frame sent by hand.
+  std::string values;
+  for (uint32_t i = 0; i < tooMany; ++i) values += std::string("\0", 1) + Le32(7);
+  const std::string body = RequestBody("Orbix", "Count", values, tooMany);
+  const int fd = ConnectRaw(server.port());
+  SendRaw(fd, Header("NVRQ", 3, static_cast<uint32_t>(body.size())) + body);
+  EXPECT_EQ(refused.error, ErrorTextOfReply(ReadUntilClosed(fd)));
+  ::close(fd);
+
+  CallResult few = Call("RELAYHUB", "Count", {IntegerArg(1), IntegerArg(2)});
+  ASSERT_TRUE(few.ok) << few.error;
+  EXPECT_EQ(2, few.results[0].VInteger);
 }
 
 void Big(void*, const char*, const NvArg*, int32_t, NvReply* reply) {

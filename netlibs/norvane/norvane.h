@@ -143,9 +143,11 @@ NORVANE_API int32_t RPCInitEx(const unsigned char* shortStation, const char* con
  * 4, 6, 12, 16) through realloc, objects (tag 7) through the read procedure with two transports holding the
  * received struc and data bytes. Object arguments are written through the write procedure into two fresh
  * transports with the select text "*"; a NULL object travels as an empty object and arrives as NULL.
- * Answers 0 on failure: not initialised, module not registered, unknown server name (all at once), unsupported tag
- * (5, 8, 9, 10, 13, 14, 15, 17+), object values without read/write procedures, refused connection, time-out, a
- * malformed reply, or the server's error reply (its text is then NvGetLastError()). When a failure happens after
+ * Answers 0 on failure: not initialised, module not registered, unknown server name, more than 1048576 arguments
+ * (with the text a server gives such a frame: "malformed request: value count N exceeds the frame"), unsupported
+ * tag (5, 8, 9, 10, 13, 14, 15, 17+), object values without read/write procedures (all these before anything is
+ * sent), refused connection, time-out, a malformed reply, or the server's error reply (its text is then
+ * NvGetLastError()). When a failure happens after
  * *results was resized, *results holds the values made so far and integer 0 elsewhere: release it as usual.
  * `timeoutMs` (> 0) bounds connect, send and receive together; NORVANE_MAX_TIMEOUT_MS / MaxTimeoutMs may lower it.
  * `option` is reserved (callers pass 0). Safe to call from several threads; calls to one server take turns.
