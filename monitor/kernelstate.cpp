@@ -14,6 +14,7 @@ namespace {
 // Written by the worker, read by the host's thread.
 constinit std::atomic<bool> gKernelReady{false};
 
+constexpr std::string_view kCheckProc = "RefCanLoadCollections";
 constexpr std::string_view kClientVersion = "7.1.18.10";
 constexpr int32_t kClientLevel = 5;
 
@@ -24,6 +25,12 @@ bool InitializeKernel(const TMonParam& context) {
 }
 
 }  // namespace
+
+rtl::AnsiString RemoteFailure(std::string_view procName) {
+  const rtl::AnsiString why = rpc::LastKernelError();
+  if (why.View().starts_with(procName)) return why;
+  return rtl::AnsiString(procName) + ": " + why;
+}
 
 bool KernelReady() { return gKernelReady.load(); }
 void ClearKernelReady() { gKernelReady.store(false); }
@@ -46,10 +53,9 @@ void Connect(TMonParam& context) {
         check.SetLength(2);
         check[0] = rpc::MakeText(kClientVersion);
         check[1] = rpc::MakeInteger(kClientLevel);
-        context.Connected = rpc::CallRemote(context.ServerName, "RefCanLoadCollections", check.Data(),
-                                            check.High(), results, kRemoteTimeoutMs, 0);
-        if (!context.Connected)
-          context.FailureReason = rtl::AnsiString("RefCanLoadCollections: ") + rpc::LastKernelError();
+        context.Connected = rpc::CallRemote(context.ServerName, kCheckProc, check.Data(), check.High(), results,
+                                            kRemoteTimeoutMs, 0);
+        if (!context.Connected) context.FailureReason = RemoteFailure(kCheckProc);
       }
     }
   } catch (...) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "monitor/monparam.h"
+#include "platform/rtl/ansistring.h"
 
 namespace monitor {
 
@@ -17,6 +19,10 @@ inline constexpr int32_t kRemoteTimeoutMs = 300000;
 bool KernelReady();
 // Called when the worker ends; the kernel is finalised right after.
 void ClearKernelReady();
+
+// Why the latest remote call on this thread failed, for the host: the kernel's text behind the procedure's name,
+// which is not repeated when the text already begins with it (a server's own error texts often do).
+rtl::AnsiString RemoteFailure(std::string_view procName);
 
 // True when the context passed its connection check and the kernel is initialised.
 bool IsConnected(const TMonParam& context);

@@ -11,6 +11,8 @@
 namespace monitor {
 namespace {
 
+constexpr std::string_view kReportProc = "RPCGetMonReport";
+
 // The trace line around a report call; ProcessError cuts it to 255 characters.
 rtl::AnsiString ReportLine(const TMonParam& context, const char* format) {
   const uint8_t kind = static_cast<uint8_t>(context.Args[0].VInteger);
@@ -24,9 +26,9 @@ void ReportProc(TMonParam& context) {
   errors::ProcessError(errors::kRpcTraceCode, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s before").View());
   rpc::tVarRecDinamicArray results;
   rpc::ReleaseOnExit releaseResults(results);
-  const bool succeeded = rpc::CallRemote(context.ServerName, "RPCGetMonReport", context.Args.Data(),
-                                         context.Args.High(), results, kRemoteTimeoutMs, 0);
-  if (!succeeded) context.FailureReason = rtl::AnsiString("RPCGetMonReport: ") + rpc::LastKernelError();
+  const bool succeeded = rpc::CallRemote(context.ServerName, kReportProc, context.Args.Data(), context.Args.High(),
+                                         results, kRemoteTimeoutMs, 0);
+  if (!succeeded) context.FailureReason = RemoteFailure(kReportProc);
   context.ResultCode = succeeded ? 1 : 0;
   errors::ProcessError(errors::kRpcTraceCode, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s after").View());
   if (!succeeded) {
