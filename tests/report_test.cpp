@@ -181,6 +181,15 @@ TEST_F(Reports, LogLinesAroundTheKernelInitialisationAndEachReport) {
                                              }));
 }
 
+TEST_F(Reports, ALogRemovedBetweenTwoReportsIsMadeAgain) {
+  EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).code, 0);
+  const std::string log = dir_.File("hall.log");
+  ASSERT_TRUE(std::filesystem::remove(log));
+  EXPECT_EQ(host_->Report(config_, ORB_RK_PERIOD).code, 0);
+  EXPECT_EQ(LogLines(log), (std::vector<std::string>{"43: Orbelin: RPCGetMonReport rkPeriod: Bar2 before",
+                                                      "43: Orbelin: RPCGetMonReport rkPeriod: Bar2 after"}));
+}
+
 TEST_F(Reports, TheKernelIsInitialisedOnceWithTheFirstFile) {
   EXPECT_EQ(host_->Report(config_, ORB_RK_ORDERS).code, 0);
   // The second file names a server that only its own [Norvane] section knows: the kernel never reads it.
