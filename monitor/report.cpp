@@ -5,6 +5,7 @@
 #include "monitor/hallplan.h"
 #include "monitor/kernelstate.h"
 #include "monitor/reportkind.h"
+#include "monitor/worker.h"
 #include "platform/rtl/format.h"
 #include "rpc/rpcbinding.h"
 
@@ -28,6 +29,7 @@ void ReportProc(TMonParam& context) {
   rpc::ReleaseOnExit releaseResults(results);
   const bool succeeded = rpc::CallRemote(context.ServerName, kReportProc, context.Args.Data(), context.Args.High(),
                                          results, kRemoteTimeoutMs, 0);
+  AnnounceReportEnd();
   if (!succeeded) context.FailureReason = RemoteFailure(kReportProc);
   context.ResultCode = succeeded ? 1 : 0;
   errors::ProcessError(errors::kRpcTraceCode, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s after").View());

@@ -28,6 +28,10 @@ constexpr int32_t kTaskStackSize = 32764;
 constexpr int kWorkerCheckMs = 500;
 constexpr unsigned char kNoTaskName[1] = {0};
 
+// The done event of the request that the calling report task runs. A plain pointer: a thread-local with a
+// destructor would keep the library from being unloaded.
+thread_local sys::ManualResetEvent* tReportDone = nullptr;
+
 // Records why a request failed; never raises (it runs where an escaping error would strand a waiting thread).
 void NoteFailure(TMonParam& context, std::string_view reason) noexcept {
   try {
@@ -130,6 +134,10 @@ void StopWorker() {
   gWorkerThread = nullptr;
 }
 
+void AnnounceReportEnd() {
+  if (tReportDone) tReportDone->AnnounceSet();
+}
+
 int32_t TMThreadParam::Run(TMonProc proc) {
   TMonParam& context = *Context;
   try {
@@ -166,12 +174,14 @@ void RunProcTask() {
   if (!request) return;
   TMonParam& context = *request->Context;
   context.ResultCode = 0;
+  tReportDone = request->DoneEvent.get();
   try {
     request->Proc(context);
   } catch (...) {
     context.ResultCode = 1;
     NoteError(context, "Exception running proc: ", std::current_exception());
   }
+  tReportDone = nullptr;
   request->DoneEvent->Set();
 }
 

@@ -53,5 +53,8 @@ bool MonitorClosed();
 
 // The task body of every report task.
 void RunProcTask();
+// Called by a report procedure once its remote call has returned: the host's thread, asleep until the report is
+// done, is woken now, so that its wake-up overlaps the little work left and it takes the result without delay.
+void AnnounceReportEnd();
 
 }  // namespace monitor

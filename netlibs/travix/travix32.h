@@ -50,9 +50,7 @@ TX_API int32_t SendSignal(int32_t target, int32_t code, intptr_t data, int32_t r
 
 /* Takes the oldest signal queued for the calling task (adopting the thread if need be). A signal already queued
  * is returned at once; otherwise the call sleeps until a signal arrives (which wakes it at once) or timeoutMs
- * milliseconds have passed. On hosts with more than two processors it first looks for a signal for up to 50
- * microseconds without sleeping, so that a signal sent soon costs no wake-up. timeoutMs 0 only looks; a negative
- * timeoutMs waits without limit.
+ * milliseconds have passed. timeoutMs 0 only looks; a negative timeoutMs waits without limit.
  * Returns 1 with rec filled, 0 when the time ran out, rec is NULL, or TerminateAll ends the wait (rec untouched).
  * While TerminateAll runs every call returns 0 at once. */
 TX_API int32_t GetSignalWithTimeOut(TxSignalRec* rec, int32_t timeoutMs);
