@@ -125,10 +125,11 @@ struct SignalledTask {
   std::thread thread;
 };
 
-// The host's signal to the sleeping worker.
+// The host's signal to the sleeping worker; with range 1, and the worker's start of the report task in series: from
+// the signal to the task running.
 void BM_SignalHandOver(benchmark::State& state) {
   const double gapCpu = GapCpuMicros();
-  SignalledTask worker(false);
+  SignalledTask worker(state.range(0) != 0);
   worker.samples.reserve(kHandOvers);
   const CpuMeter cpu;
   for (auto _ : state) {
@@ -137,7 +138,7 @@ void BM_SignalHandOver(benchmark::State& state) {
   }
   ReportHandOvers(state, worker.samples, cpu, gapCpu);
 }
-BENCHMARK(BM_SignalHandOver)->Iterations(kHandOvers)->UseRealTime();
+BENCHMARK(BM_SignalHandOver)->Arg(0)->Arg(1)->Iterations(kHandOvers)->UseRealTime();
 
 void RecordTaskStart() {
   TxSignalRec rec{};
@@ -164,21 +165,6 @@ void BM_TaskStartHandOver(benchmark::State& state) {
   ReportHandOvers(state, samples, cpu, gapCpu);
 }
 BENCHMARK(BM_TaskStartHandOver)->Iterations(kHandOvers)->UseRealTime();
-
-// The host's signal to the worker and the worker's start of the report task, in series: from the signal to the
-// task running.
-void BM_SignalThenTaskStart(benchmark::State& state) {
-  const double gapCpu = GapCpuMicros();
-  SignalledTask worker(true);
-  worker.samples.reserve(kHandOvers);
-  const CpuMeter cpu;
-  for (auto _ : state) {
-    std::this_thread::sleep_for(kGap);
-    worker.HandOver();
-  }
-  ReportHandOvers(state, worker.samples, cpu, gapCpu);
-}
-BENCHMARK(BM_SignalThenTaskStart)->Iterations(kHandOvers)->UseRealTime();
 
 }  // namespace
 }  // namespace monitorbench
