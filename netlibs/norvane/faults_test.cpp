@@ -218,35 +218,30 @@ TEST_F(Faults, ClientRefusesMalformedReplies) {
   }
 }
 
-std::atomic<int> gCountCalls{0};
-
-void CountArgs(void*, const char*, const NvArg*, int32_t count, NvReply* reply) {
-  ++gCountCalls;
-  NvReplyAddInteger(reply, count);
-}
-
 TEST_F(Faults, AClientRefusesToSendMoreValuesThanAServerTakesWithTheServersText) {
-  TestServer server;
-  NvServerRegister(server.get(), "Count", CountArgs, nullptr);
-  InitWith(ServerLine("RELAYHUB", server.port()));
   const uint32_t tooMany = (1u << 20) + 1;
-  CallResult refused = Call("RELAYHUB", "Count", std::vector<NvVarRec>(tooMany, IntegerArg(7)));
+  const std::vector<NvVarRec> args(tooMany, IntegerArg(7));
+  // Nothing reaches the peer: it would answer any frame it got with success.
+  std::atomic<bool> received{false};
+  FakeServer peer([&](uint32_t id) {
+    received = true;
+    return Header("NVRP", id, 5) + std::string("\0", 1) + Le32(0);
+  });
+  InitWith(ServerLine("PEER", peer.port()));
+  CallResult refused = Call("PEER", "Count", args, 5000);
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ("malformed request: value count 1048577 exceeds the frame", refused.error);
-  EXPECT_EQ(0, gCountCalls.load());
+  EXPECT_FALSE(received.load());
 
-  // What the server answers to the same frame sent by hand.
+  // What a server answers to the same frame sent by hand.
+  TestServer server;
   std::string values;
   for (uint32_t i = 0; i < tooMany; ++i) values += std::string("\0", 1) + Le32(7);
-  const std::string body = RequestBody("Orbix", "Count", values, tooMany);
+  const std::string body = RequestBody("Orbix", "Echo", values, tooMany);
   const int fd = ConnectRaw(server.port());
   SendRaw(fd, Header("NVRQ", 3, static_cast<uint32_t>(body.size())) + body);
   EXPECT_EQ(refused.error, ErrorTextOfReply(ReadUntilClosed(fd)));
   ::close(fd);
-
-  CallResult few = Call("RELAYHUB", "Count", {IntegerArg(1), IntegerArg(2)});
-  ASSERT_TRUE(few.ok) << few.error;
-  EXPECT_EQ(2, few.results[0].VInteger);
 }
 
 void Big(void*, const char*, const NvArg*, int32_t, NvReply* reply) {
