@@ -40,10 +40,6 @@ struct TaskRecord {
   std::deque<QueuedSignal> signals;
   std::deque<QueuedSynchro> synchros;
   bool sleeping = false;  // the task's thread waits on signalArrived
-  // Whether the signal the task took last made it start a task before it waited again: such a task's next signal
-  // readies a pool thread for the task it will start.
-  bool tookSignal = false;
-  bool startsTasksOnSignals = false;
   std::condition_variable signalArrived;  // also notified when the task is closed or termination starts
 };
 

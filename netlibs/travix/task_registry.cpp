@@ -145,7 +145,6 @@ int32_t TaskRegistry::CurrentHandle() {
 bool TaskRegistry::Send(int32_t target, int32_t code, intptr_t data) {
   std::shared_ptr<TaskRecord> task;
   bool sleeping = false;
-  bool expectTask = false;
   {
     Lock lk = LockSoon(mu_);
     if (terminating_) return false;
@@ -154,10 +153,7 @@ bool TaskRegistry::Send(int32_t target, int32_t code, intptr_t data) {
     auto sender = CallerTaskIfAny();
     task->signals.push_back({sender ? sender->handle : 0, code, data});
     sleeping = task->sleeping;
-    expectTask = sleeping && task->startsTasksOnSignals;
   }
-  // The pool thread's wake-up overlaps the task's own, instead of following it.
-  if (expectTask) pool_.Expect();
   // Outside the mutex, so that the woken receiver finds it free. The record outlives this call.
   if (sleeping) task->signalArrived.notify_one();  // only the task's own thread waits on it
   return true;
@@ -167,8 +163,6 @@ bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
   const auto start = std::chrono::steady_clock::now();
   Lock lk = LockSoon(mu_);
   auto task = CallerTask();
-  if (task->tookSignal) task->startsTasksOnSignals = false;  // its last signal started no task
-  task->tookSignal = false;
   auto ready = [&] { return !task->signals.empty() || task->closed || terminating_; };
   if (!ready() && timeoutMs != 0) {
     task->sleeping = true;
@@ -185,7 +179,6 @@ bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
   rec.Code = signal.code;
   rec.Data = signal.data;
   rec.TaskData = task->startData;
-  task->tookSignal = true;
   return true;
 }
 
@@ -193,10 +186,6 @@ int32_t TaskRegistry::Start(TxTaskProc proc, intptr_t data, std::string threadNa
   if (!proc) return -1;
   Lock lk = LockSoon(mu_);
   if (terminating_) return -1;
-  if (auto starter = CallerTaskIfAny(); starter && starter->tookSignal) {
-    starter->tookSignal = false;
-    starter->startsTasksOnSignals = true;
-  }
   auto task = std::make_shared<TaskRecord>(NextFreeHandle(), true, data);
   tasks_.emplace(task->handle, task);
   ++runningPoolTasks_;

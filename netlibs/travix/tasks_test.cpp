@@ -83,7 +83,7 @@ TEST(Tasks, SequentialTasksReuseOnePoolThread) {
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
-// An idle pool thread sleeps: it takes the next task whether it comes at once or long after.
+// An idle pool thread looks for the next task a while, then sleeps: it takes the task in either phase.
 TEST(Tasks, AnIdlePoolThreadTakesTheNextTaskSoonOrAfterItSlept) {
   std::atomic<int> ran{0};
   Closure body = [&] { ++ran; };
@@ -96,9 +96,8 @@ TEST(Tasks, AnIdlePoolThreadTakesTheNextTaskSoonOrAfterItSlept) {
   EXPECT_EQ(ran.load(), 4);
 }
 
-// A task that starts a task on most of its signals, as the monitor's worker does: its signals ready a pool thread
-// for the task it will start. Whether it starts one, starts none (the readied thread sleeps again) or two (the pool
-// grows), and whether the next signal comes at once or after the readied thread gave up, every task runs.
+// A task that starts tasks on its signals, as the monitor's worker does: whether it starts one, none or two (the pool
+// grows), and whether the next signal comes at once or after the pool thread went to sleep, every task runs.
 TEST(Tasks, ATaskThatStartsTasksOnItsSignalsHasEachOneRun) {
   std::atomic<int> ran{0};
   Closure body = [&] { ++ran; };

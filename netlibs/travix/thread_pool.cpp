@@ -40,32 +40,20 @@ bool ThreadPool::Run(Job body, Job done) {
   return true;
 }
 
-void ThreadPool::Expect() {
-  if (!MaySpin()) return;
-  auto lk = LockSoon(mu_);
-  if (idle_.empty()) return;
-  Worker* w = idle_.back();
-  if (!w->sleeping || w->expecting) return;
-  w->expecting = true;
-  w->wake.notify_one();
-}
-
 void ThreadPool::Loop(Worker* self) {
   tlsWorker = self;
   auto lk = LockSoon(mu_);
   for (;;) {
-    self->sleeping = true;
-    self->wake.wait(lk, [self] { return self->hasJob || self->stop || self->expecting; });
-    self->sleeping = false;
-    if (self->expecting && !self->hasJob && !self->stop) {
-      // Told that a job is coming: look for it without sleeping, then sleep again if it did not come.
-      self->expecting = false;
+    if (!self->hasJob && !self->stop) {
+      // A job that comes soon after the last one is taken without sleeping: a host that asks for reports one after
+      // another has the next one started within microseconds of the last one's end.
       lk.unlock();
       SpinUntil([self] { return self->called.load(std::memory_order_acquire); });
       LockSoon(lk);
-      if (!self->hasJob && !self->stop) continue;
     }
-    self->expecting = false;
+    self->sleeping = true;
+    self->wake.wait(lk, [self] { return self->hasJob || self->stop; });
+    self->sleeping = false;
     self->called.store(false, std::memory_order_relaxed);
     if (!self->hasJob) break;
     Job body = std::move(self->body);

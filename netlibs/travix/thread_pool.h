@@ -11,8 +11,8 @@
 
 namespace travix {
 
-// Runs jobs on idle threads and starts a new thread only when every thread is busy. Idle threads sleep; one that is
-// told a job is coming (Expect) wakes at once and looks for it without sleeping for a while. Thread-safe.
+// Runs jobs on idle threads and starts a new thread only when every thread is busy. A thread that has just become
+// idle looks for its next job for a while before it sleeps. Thread-safe.
 // A job is a pair: `body` runs while the thread is busy; `done` runs on the same thread right after the thread
 // has become idle again, so that whoever learns of the job's end through `done` finds the thread reusable.
 // Neither may throw.
@@ -27,10 +27,6 @@ class ThreadPool {
   // False when no thread could be started (the jobs are then dropped without running).
   bool Run(Job body, Job done);
 
-  // A job will follow within microseconds: the idle thread that Run would choose, if it sleeps, is woken now, so
-  // that its wake-up overlaps the caller's way to Run. Does nothing on hosts with two processors or fewer.
-  void Expect();
-
   // Stops every pool thread other than the calling one and joins them; a thread finishes its current job first.
   // The calling thread, when it is a pool thread, stays in the pool.
   void StopAll();
@@ -44,8 +40,7 @@ class ThreadPool {
     bool hasJob = false;
     bool stop = false;
     bool sleeping = false;               // the thread waits on `wake`
-    bool expecting = false;              // woken by Expect: looks for its job before it sleeps again
-    std::atomic<bool> called{false};     // hasJob or stop was set: what an expecting thread looks at
+    std::atomic<bool> called{false};     // hasJob or stop was set: what an idle thread spins on
   };
 
   void Loop(Worker* self);

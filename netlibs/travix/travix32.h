@@ -57,10 +57,9 @@ TX_API int32_t GetSignalWithTimeOut(TxSignalRec* rec, int32_t timeoutMs);
 
 /* Starts a task that runs proc once on a pool thread and returns its handle without waiting for it; -1 when proc
  * is NULL, no thread could be started, or TerminateAll runs. An idle pool thread is reused; the pool grows by one
- * thread only when every pool thread is busy. Idle pool threads sleep, and stay until TerminateAll or unloading.
- * A task whose last signal made it start a task is expected to do so again: on hosts with more than two processors,
- * the next signal sent to it while it sleeps also wakes the idle pool thread its task will run on, which then looks
- * for that task for up to 50 microseconds before it sleeps again, so that the two wake-ups overlap.
+ * thread only when every pool thread is busy. Idle pool threads stay until TerminateAll or unloading; a pool thread
+ * that has just become idle looks for its next task for up to 50 microseconds (on hosts with more than two
+ * processors) before it sleeps.
  * The handle is valid until proc returns; then signals and synchronised procedures still queued for it are dropped.
  * stackSize and flag are accepted and ignored (pool threads have the platform's default stack, far above 32 KiB).
  * shortName is a short text (length byte, then at most 255 characters) or NULL; its first 15 characters name the
