@@ -151,7 +151,7 @@ NORVANE_API int32_t RPCInitEx(const unsigned char* shortStation, const char* con
  * *results was resized, *results holds the values made so far and integer 0 elsewhere: release it as usual.
  * `timeoutMs` (> 0) bounds connect, send and receive together; NORVANE_MAX_TIMEOUT_MS / MaxTimeoutMs may lower it.
  * `option` is reserved (callers pass 0). Safe to call from several threads; calls to one server take turns.
- * On hosts with more than two processors the caller looks for the reply for up to 50 microseconds before it sleeps,
+ * On hosts with two processors or more the caller looks for the reply for up to 50 microseconds before it sleeps,
  * as long as the server's recent replies came that fast. */
 NORVANE_API int32_t RPCExecWArgsVarRec(void* module, const unsigned char* shortServer, const unsigned char* shortProc,
                                        const NvVarRec* args, int32_t high, NvVarRec** results, int32_t timeoutMs,

@@ -58,7 +58,7 @@ TX_API int32_t GetSignalWithTimeOut(TxSignalRec* rec, int32_t timeoutMs);
 /* Starts a task that runs proc once on a pool thread and returns its handle without waiting for it; -1 when proc
  * is NULL, no thread could be started, or TerminateAll runs. An idle pool thread is reused; the pool grows by one
  * thread only when every pool thread is busy. Idle pool threads stay until TerminateAll or unloading; a pool thread
- * that has just become idle looks for its next task for up to 50 microseconds (on hosts with more than two
+ * that has just become idle looks for its next task for up to 50 microseconds (on hosts with two or more
  * processors) before it sleeps.
  * The handle is valid until proc returns; then signals and synchronised procedures still queued for it are dropped.
  * stackSize and flag are accepted and ignored (pool threads have the platform's default stack, far above 32 KiB).

@@ -19,7 +19,7 @@ class ManualResetEvent {
   ManualResetEvent& operator=(const ManualResetEvent&) = delete;
 
   void Set();
-  // Set follows soon. Does nothing on hosts with two processors or fewer, where a waiter that looks without sleeping
+  // Set follows soon. Does nothing on a host with one processor, where a waiter that looks without sleeping
   // would take the processor from the setter.
   void AnnounceSet();
   void Reset();
