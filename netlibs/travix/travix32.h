@@ -59,7 +59,8 @@ TX_API int32_t GetSignalWithTimeOut(TxSignalRec* rec, int32_t timeoutMs);
  * is NULL, no thread could be started, or TerminateAll runs. An idle pool thread is reused; the pool grows by one
  * thread only when every pool thread is busy. Idle pool threads stay until TerminateAll or unloading; a pool thread
  * that has just become idle looks for its next task for up to 50 microseconds (on hosts with two or more
- * processors) before it sleeps.
+ * processors) before it sleeps; after four such looks in a row that found none, only every sixteenth idle period
+ * is looked at, until a look finds a task again.
  * The handle is valid until proc returns; then signals and synchronised procedures still queued for it are dropped.
  * stackSize and flag are accepted and ignored (pool threads have the platform's default stack, far above 32 KiB).
  * shortName is a short text (length byte, then at most 255 characters) or NULL; its first 15 characters name the
