@@ -6,6 +6,7 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/neverdestroyed.h"
 #include "platform/rtl/rtlconsts.h"
 
 namespace classes {
@@ -251,9 +252,11 @@ struct GlobalList {
   std::mutex lock;
   std::vector<TComponent*> components;
 };
+// Components leave the list from their destructors, also while the process exits: the list and the name space
+// lock outlive every exit handler. An empty list holds no memory.
 GlobalList& Globals() {
-  static GlobalList globals;
-  return globals;
+  static rtl::NeverDestroyed<GlobalList> globals;
+  return *globals;
 }
 
 void RenameGlobal(AnsiString& name, const AnsiString& newName) {
@@ -273,8 +276,8 @@ TComponent* FindGlobalExcept(std::string_view name, const TComponent* except) {
 }  // namespace
 
 MultiReadExclusiveWriteLock& GlobalNameSpace() {
-  static MultiReadExclusiveWriteLock lock;
-  return lock;
+  static rtl::NeverDestroyed<MultiReadExclusiveWriteLock> lock;
+  return *lock;
 }
 
 void AddGlobalComponent(TComponent* component) {
@@ -292,6 +295,7 @@ void RemoveGlobalComponent(TComponent* component) {
   GlobalList& g = Globals();
   std::lock_guard guard(g.lock);
   g.components.erase(std::remove(g.components.begin(), g.components.end(), component), g.components.end());
+  if (g.components.empty()) std::vector<TComponent*>().swap(g.components);
   component->global_ = false;
 }
 
