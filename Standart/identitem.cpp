@@ -36,56 +36,7 @@ void TIdentItem::Assign(const TPersistent* source) {
 
 void TIdentItem::AssignProperty(const TIdentItem* source, const PropInfo* p) {
   if (!(p->HasSetter() || p->Kind() == TypeKind::Class) || !p->IsStored(source)) return;
-  switch (p->Kind()) {
-    case TypeKind::Integer:
-    case TypeKind::Char:
-    case TypeKind::Enumeration:
-    case TypeKind::Set:
-    case TypeKind::WChar:
-    case TypeKind::Int64:
-      p->SetOrdinal(this, p->GetOrdinal(source));
-      break;
-    case TypeKind::Float:
-      switch (p->PropType()->floatKind) {
-        case classes::FloatKind::Currency:
-          p->SetCurrency(this, p->GetCurrency(source));
-          break;
-        case classes::FloatKind::Extended:
-          p->SetExtended(this, p->GetExtended(source));
-          break;
-        default:
-          p->SetFloat(this, p->GetFloat(source));
-          break;
-      }
-      break;
-    case TypeKind::WString:
-      p->SetWideText(this, p->GetWideText(source));
-      break;
-    case TypeKind::ShortString:
-    case TypeKind::LString:
-      p->SetText(this, p->GetText(source));
-      break;
-    case TypeKind::Class: {
-      auto* own = classes::As<TPersistent>(p->GetObject(this));
-      auto* theirs = classes::As<TPersistent>(p->GetObject(source));
-      if (own && theirs) {
-        try {
-          own->Assign(theirs);
-        } catch (const rtl::EConvertError&) {
-          // The held objects cannot copy each other: left as they are.
-        }
-      }
-      break;
-    }
-    case TypeKind::Method:
-      p->SetMethod(this, p->GetMethod(source));
-      break;
-    case TypeKind::Variant:
-      p->SetVariant(this, p->GetVariant(source));
-      break;
-    default:
-      break;
-  }
+  classes::CopyPropertyValue(p, source, this);
 }
 
 TSortCollection* TIdentItem::GetCollection() const { return nullptr; }

@@ -7,7 +7,6 @@
 namespace standart {
 
 using classes::PropInfo;
-using classes::TypeKind;
 
 namespace {
 
@@ -52,27 +51,10 @@ bool ObjectsDiffer(const TObject* a, const TObject* b) {
   ScopeGuard guard{tScope.Enter(a, b)};
   if (!guard.entered) return false;
   for (const PropInfo* p : a->ClassType()->Properties()) {
-    switch (p->Kind()) {
-      case TypeKind::Integer:
-      case TypeKind::Char:
-      case TypeKind::Enumeration:
-      case TypeKind::Set:
-      case TypeKind::WChar:
-      case TypeKind::Int64:
-        if (p->GetOrdinal(a) != p->GetOrdinal(b)) return true;
-        break;
-      case TypeKind::ShortString:
-      case TypeKind::LString:
-        if (p->GetText(a) != p->GetText(b)) return true;
-        break;
-      case TypeKind::WString:
-        if (p->GetWideText(a) != p->GetWideText(b)) return true;
-        break;
-      case TypeKind::Class:
-        if (ValuesDiffer(p->GetObject(a), p->GetObject(b))) return true;
-        break;
-      default:
-        break;
+    if (p->ValueKind() == classes::PropValueKind::Object) {
+      if (ValuesDiffer(p->GetObject(a), p->GetObject(b))) return true;
+    } else if (classes::PlainValuesDiffer(p, a, b)) {
+      return true;
     }
   }
   return false;

@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "Standart/comprw.h"
 #include "Standart/sortcoll.h"
 #include "errors/errorfacade.h"
+#include "monitor/hallplanitems.h"
 #include "monitor/monitor.h"
 #include "numeric/numericvalues.h"
 #include "platform/rtl/exception.h"
@@ -19,15 +21,17 @@ struct UnitStep {
   void (*unload)();
 };
 
-// In load order. Units that this build does not contain yet take their places as follows: the object stream
-// between the collections and the error facade (the comparison lists follow it, with nothing to load); the hall
-// plan classes and the component library with its fonts, in this order, between the decimal values and the monitor.
+// In load order. Units that this build does not contain yet take their places as follows: the component library
+// with its fonts between the hall plan classes and the monitor. The comparison lists, after the object stream, have
+// nothing to load.
 constexpr UnitStep kUnitSteps[] = {
     {"collections", standart::LoadSortColl, standart::UnloadSortColl},
+    {"object stream", standart::LoadCompRW, standart::UnloadCompRW},
     {"error facade", errors::LoadErrorFacade, errors::UnloadErrorFacade},
     {"task library binding", rpc::LoadTaskBinding, rpc::UnloadTaskBinding},
     {"RPC binding", rpc::LoadRpcBinding, rpc::UnloadRpcBinding},
     {"decimal values", numeric::LoadNumericValues, numeric::UnloadNumericValues},
+    {"hall plan classes", LoadHallPlanClasses, UnloadHallPlanClasses},
     {"monitor", LoadMonitor, UnloadMonitor},
 };
 constexpr int kUnitCount = static_cast<int>(sizeof kUnitSteps / sizeof kUnitSteps[0]);

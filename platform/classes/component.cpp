@@ -1,6 +1,7 @@
 #include "platform/classes/component.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 
 #include "platform/rtl/format.h"
@@ -9,12 +10,32 @@
 
 namespace classes {
 
+namespace {
+
+// Marks that Construct hands to the next TComponent constructor on this thread.
+thread_local bool tHasConstructionMarks = false;
+thread_local TComponentState tConstructionMarks;
+
+// The marks that only the component itself sets.
+constexpr TComponentState kOwnMarks{csDestroying, csFixups, csFreeNotification};
+
+bool IsOwnMark(TComponentStateItem item) { return kOwnMarks.Contains(item); }
+
+void DropFixupsOf(const TComponent* component);
+void RenameGlobal(AnsiString& name, const AnsiString& newName);
+
+}  // namespace
+
 TComponent::TComponent(TComponent* owner) {
+  if (tHasConstructionMarks) {
+    state_ = tConstructionMarks;
+    tHasConstructionMarks = false;
+  }
   if (owner) owner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
-  state_.Include(csDestroying);
+  Destroying();
   // Tell the components that asked; each forgets this one.
   while (!freeNotifies_.empty()) {
     TComponent* other = freeNotifies_.back();
@@ -26,6 +47,19 @@ TComponent::~TComponent() {
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
   if (global_) RemoveGlobalComponent(this);
+  if (state_.Contains(csFixups)) DropFixupsOf(this);
+}
+
+TComponent* TComponent::Construct(const MetaClass* cls, TComponent* owner, TComponentState marks) {
+  if (!cls) throw EAbstractError(rtl::consts::kAbstractError);
+  struct Scope {
+    explicit Scope(TComponentState m) {
+      tConstructionMarks = TComponentState(m.bits & ~kOwnMarks.bits);
+      tHasConstructionMarks = true;
+    }
+    ~Scope() { tHasConstructionMarks = false; }
+  } scope(marks);
+  return cls->Create(owner);
 }
 
 void TComponent::Publish(Publisher<TComponent>& p) {
@@ -52,7 +86,24 @@ void TComponent::SetName(const AnsiString& name) {
     throw rtl::EComponentError(rtl::Format(rtl::consts::kInvalidName, {name}));
   }
   if (owner_) owner_->ValidateRename(this, name_.View(), name.View());
-  name_ = name;
+  SetReference(false);
+  if (global_) {
+    RenameGlobal(name_, name);
+  } else {
+    name_ = name;
+  }
+  SetReference(true);
+}
+
+void TComponent::SetReference(bool enable) {
+  if (!owner_ || name_.IsEmpty()) return;
+  const FieldInfo* field = owner_->ClassType()->Properties().FindField(name_.View());
+  if (!field) return;
+  if (enable) {
+    if (InheritsFrom(field->FieldClass())) field->Set(owner_, this);
+  } else if (field->Get(owner_) == this) {
+    field->Set(owner_, nullptr);
+  }
 }
 
 TComponent* TComponent::Components(int index) const {
@@ -78,6 +129,9 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
 
 void TComponent::InsertComponent(TComponent* component) {
   if (!component || component->owner_ == this) return;
+  for (const TComponent* o = this; o; o = o->owner_) {
+    if (o == component) throw rtl::EComponentError("A component cannot own itself or one of its owners");
+  }
   if (!component->name_.IsEmpty() && FindComponent(component->name_.View())) {
     throw rtl::EComponentError(rtl::Format(rtl::consts::kDuplicateName, {component->name_}));
   }
@@ -95,19 +149,25 @@ void TComponent::RemoveComponent(TComponent* component) {
 void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
   component->owner_ = this;
+  component->SetReference(true);
 }
 
 void TComponent::Remove(TComponent* component) {
-  components_.erase(std::remove(components_.begin(), components_.end(), component), components_.end());
+  component->SetReference(false);
+  // Components mostly leave from the end (DestroyComponents); look there first.
+  auto it = std::find(components_.rbegin(), components_.rend(), component);
+  if (it != components_.rend()) components_.erase(std::next(it).base());
   component->owner_ = nullptr;
 }
 
 // Tells this component and everything it owns about `component`.
 void TComponent::SendNotification(TComponent* component, TOperation operation) {
   Notification(component, operation);
-  // A handler may change the list; walk a copy.
-  std::vector<TComponent*> owned = components_;
-  for (TComponent* c : owned) {
+  // By index from the last: a handler may take components out of the list (or destroy them), so no copy of it
+  // may be walked. One that leaves before its turn is not told; one may be told twice when others leave.
+  for (size_t i = components_.size(); i-- > 0;) {
+    if (i >= components_.size()) continue;
+    TComponent* c = components_[i];
     if (c != component) c->Notification(component, operation);
   }
 }
@@ -115,12 +175,23 @@ void TComponent::SendNotification(TComponent* component, TOperation operation) {
 void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     TComponent* c = components_.back();
-    Remove(c);
+    if (c->state_.Contains(csFreeNotification)) {
+      RemoveComponent(c);
+    } else {
+      Remove(c);
+    }
     delete c;
   }
 }
 
+void TComponent::Destroying() {
+  if (state_.Contains(csDestroying)) return;
+  state_.Include(csDestroying);
+  for (TComponent* c : components_) c->Destroying();
+}
+
 void TComponent::SetStateMark(TComponentStateItem item, bool on) {
+  if (IsOwnMark(item)) throw rtl::EInvalidOperation("This component state is kept by the component itself");
   if (on) {
     state_.Include(item);
   } else {
@@ -139,7 +210,11 @@ void TComponent::Loaded() { state_.Exclude(csLoading); }
 
 void TComponent::FreeNotification(TComponent* component) {
   if (!component || component == this) return;
-  if (owner_ && component->owner_ == owner_) return;  // siblings hear of each other through their owner
+  if (owner_ && component->owner_ == owner_) {
+    // Siblings hear of each other through their owner, when `component` leaves it with a notification.
+    component->state_.Include(csFreeNotification);
+    return;
+  }
   state_.Include(csFreeNotification);
   component->state_.Include(csFreeNotification);
   auto add = [](std::vector<TComponent*>& list, TComponent* c) {
@@ -180,10 +255,25 @@ GlobalList& Globals() {
   static GlobalList globals;
   return globals;
 }
+
+void RenameGlobal(AnsiString& name, const AnsiString& newName) {
+  std::lock_guard guard(Globals().lock);
+  name = newName;
+}
+
+TComponent* FindGlobalExcept(std::string_view name, const TComponent* except) {
+  if (name.empty()) return nullptr;
+  GlobalList& g = Globals();
+  std::lock_guard guard(g.lock);
+  for (TComponent* c : g.components) {
+    if (c != except && rtl::SameText(c->Name().View(), name)) return c;
+  }
+  return nullptr;
+}
 }  // namespace
 
-std::shared_mutex& GlobalNameSpace() {
-  static std::shared_mutex lock;
+MultiReadExclusiveWriteLock& GlobalNameSpace() {
+  static MultiReadExclusiveWriteLock lock;
   return lock;
 }
 
@@ -205,22 +295,166 @@ void RemoveGlobalComponent(TComponent* component) {
   component->global_ = false;
 }
 
-TComponent* FindGlobalComponent(std::string_view name) {
-  if (name.empty()) return nullptr;
-  GlobalList& g = Globals();
-  std::lock_guard guard(g.lock);
-  for (TComponent* c : g.components) {
-    if (rtl::SameText(c->Name().View(), name)) return c;
+TComponent* FindGlobalComponent(std::string_view name) { return FindGlobalExcept(name, nullptr); }
+
+AnsiString UniqueGlobalName(std::string_view name, const TComponent* except) {
+  if (!FindGlobalExcept(name, except)) return AnsiString(name);
+  for (int i = 1;; ++i) {
+    AnsiString candidate = rtl::Format("%s_%d", {name, i});
+    if (!FindGlobalExcept(candidate.View(), except)) return candidate;
+  }
+}
+
+namespace {
+// Takes the next segment of a name path and the separator after it (".", "-" or "->").
+std::string_view NextSegment(std::string_view& path, bool& more) {
+  size_t end = path.find_first_of(".-");
+  if (end == std::string_view::npos) {
+    std::string_view segment = path;
+    path = {};
+    more = false;
+    return segment;
+  }
+  std::string_view segment = path.substr(0, end);
+  size_t next = end + 1;
+  if (path[end] == '-' && next < path.size() && path[next] == '>') ++next;
+  path.remove_prefix(next);
+  more = true;
+  return segment;
+}
+
+TComponent* FindSegment(TComponent* current, std::string_view segment) {
+  TComponent* found = current->FindComponent(segment);
+  if (!found && rtl::SameText(segment, "Owner")) found = current;
+  return found;
+}
+}  // namespace
+
+TComponent* FindNestedComponent(TComponent* root, std::string_view path) {
+  TComponent* current = root;
+  bool more = true;
+  while (current && more) current = FindSegment(current, NextSegment(path, more));
+  return current;
+}
+
+// --- Fix-ups ---
+
+namespace {
+struct PendingFixup {
+  TPropFixup fixup;
+  const TComponent* holder;  // the component that the instance belongs to, or null
+};
+struct FixupList {
+  std::mutex lock;
+  std::vector<PendingFixup> entries;
+};
+FixupList& Fixups() {
+  static FixupList fixups;
+  return fixups;
+}
+
+// The component an object belongs to: itself, or the first component among its owners.
+TComponent* HolderOf(TPersistent* instance) {
+  for (TPersistent* p = instance; p; p = p->GetOwner()) {
+    if (auto* c = As<TComponent>(p)) return c;
   }
   return nullptr;
 }
 
-AnsiString UniqueGlobalName(std::string_view name) {
-  if (!FindGlobalComponent(name)) return AnsiString(name);
-  for (int i = 1;; ++i) {
-    AnsiString candidate = rtl::Format("%s_%d", {name, i});
-    if (!FindGlobalComponent(candidate.View())) return candidate;
+void DropFixupsOf(const TComponent* component) {
+  FixupList& f = Fixups();
+  std::lock_guard guard(f.lock);
+  std::erase_if(f.entries, [&](const PendingFixup& e) {
+    return e.holder == component || e.fixup.Root == component || e.fixup.Instance == component;
+  });
+}
+
+// Sets the fix-up's property to `target`, or to nil when the target is of another class than the property's.
+void SetTarget(const TPropFixup& fixup, TComponent* target) {
+  const TClass* cls = fixup.Property->PropType()->ClassType();
+  if (target && cls && !target->InheritsFrom(cls)) target = nullptr;
+  fixup.Property->SetObject(fixup.Instance, target);
+}
+}  // namespace
+
+void ResolveFixup(const TPropFixup& fixup) {
+  if (!fixup.Instance || !fixup.Property) return;
+  std::string_view path = fixup.Name.View();
+  TComponent* start = fixup.Root;
+  AnsiString globalName = fixup.RootName;
+  if (globalName.IsEmpty() && start) {
+    std::string_view rest = path;
+    bool more = false;
+    std::string_view first = NextSegment(rest, more);
+    if (more && !start->FindComponent(first) && !rtl::SameText(first, "Owner")) {
+      globalName = AnsiString(first);
+      path = rest;
+    }
   }
+  if (!globalName.IsEmpty()) {
+    start = FindGlobalComponent(globalName.View());
+    if (!start) {
+      SetTarget(fixup, nullptr);
+      TPropFixup waiting = fixup;
+      waiting.RootName = globalName;
+      waiting.Name = AnsiString(path);
+      AddGlobalFixup(waiting);
+      return;
+    }
+    if (path.empty()) {
+      SetTarget(fixup, start);
+      return;
+    }
+  }
+  SetTarget(fixup, start ? FindNestedComponent(start, path) : nullptr);
+}
+
+void AddGlobalFixup(const TPropFixup& fixup) {
+  if (!fixup.Instance || !fixup.Property) return;
+  TComponent* holder = HolderOf(fixup.Instance);
+  if (holder) holder->state_.Include(csFixups);
+  if (fixup.Root) fixup.Root->state_.Include(csFixups);
+  FixupList& f = Fixups();
+  std::lock_guard guard(f.lock);
+  f.entries.push_back(PendingFixup{fixup, holder});
+}
+
+void GlobalFixupReferences() {
+  WriteLockGuard nameSpace(GlobalNameSpace());
+  std::vector<std::pair<TPropFixup, TComponent*>> ready;
+  {
+    FixupList& f = Fixups();
+    std::lock_guard guard(f.lock);
+    std::erase_if(f.entries, [&](const PendingFixup& e) {
+      TComponent* global = FindGlobalComponent(e.fixup.RootName.View());
+      if (global) ready.emplace_back(e.fixup, global);
+      return global != nullptr;
+    });
+  }
+  // Every entry taken out is resolved; the first error, if any, goes to the caller afterwards.
+  std::exception_ptr error;
+  for (auto& [fixup, global] : ready) {
+    try {
+      SetTarget(fixup, fixup.Name.IsEmpty() ? global : FindNestedComponent(global, fixup.Name.View()));
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void RemoveFixupReferences(const TComponent* root, std::string_view rootName) {
+  FixupList& f = Fixups();
+  std::lock_guard guard(f.lock);
+  std::erase_if(f.entries, [&](const PendingFixup& e) {
+    return (!root || e.fixup.Root == root) && (rootName.empty() || rtl::SameText(e.fixup.RootName.View(), rootName));
+  });
+}
+
+int GlobalFixupCount() {
+  FixupList& f = Fixups();
+  std::lock_guard guard(f.lock);
+  return static_cast<int>(f.entries.size());
 }
 
 }  // namespace classes

@@ -1,15 +1,34 @@
-// TComponent: a persistent object with an owner and a name. A component owns the components created with it as
-// owner and destroys them when it is destroyed; names are identifiers, unique (a-z case ignored) among the
-// components of one owner. Components can ask to hear of each other's destruction (FreeNotification). State marks
-// tell what is happening to a component (being loaded or read from a stream, being designed, being destroyed...).
-// A component tree is used by one thread at a time; the name space of global components is process-wide.
+// TComponent: a persistent object with an owner and a name, the unit that component trees of the object stream
+// are made of.
+//
+// Ownership. A component owns the components created with it as owner (or inserted into it) and destroys them
+// when it is destroyed, the last first. Ownership has no cycles: a component cannot own itself or an owner of
+// itself. A class whose owned components refer back to its own members destroys them (DestroyComponents) in its
+// own destructor, since ~TComponent runs after the derived parts are gone.
+//
+// Names. A name is empty or an identifier, unique (a-z case ignored) among the components of one owner. When an
+// owned component has a name that the owner's class publishes as a field (reflection.h), the field points to it
+// while it has that name and owner.
+//
+// Notifications. The owner and every owned component hear (Notification) when a component joins or leaves the
+// owner. Components of different owners hear of each other's destruction when they ask (FreeNotification).
+//
+// State marks tell what is happening to a component: the object stream marks it loading, reading, writing or
+// inline; an editor marks it designing; it marks itself destroying.
+//
+// Component trees. A component written into the object stream takes the children it enumerates (GetChildren) with
+// it; the reader makes them in the child owner, under the child parent, tells the parent a child's position, and
+// tells every component read that loading is done (Loaded). A tree is used by one thread at a time.
+//
+// The process's global components (the roots that forms and hosts register) share one name space, guarded by
+// the name space lock, together with the global fix-up list of references that wait for a global component.
 #pragma once
 
 #include <functional>
-#include <shared_mutex>
 #include <string_view>
 #include <vector>
 
+#include "platform/classes/namespacelock.h"
 #include "platform/classes/persistent.h"
 #include "platform/classes/reflection.h"
 
@@ -21,6 +40,8 @@ using TComponentState = SetOf<TComponentStateItem>;
 
 ORB_ENUM(TOperation, opInsert, opRemove)
 
+struct TPropFixup;
+
 class TComponent : public TPersistent {
  public:
   using MetaClass = TClassOf<TComponent, TComponent*>;
@@ -29,9 +50,13 @@ class TComponent : public TPersistent {
  public:
   // Joins the owner's components when `owner` is not null.
   explicit TComponent(TComponent* owner = nullptr);
-  // Marks itself destroying, tells the components that asked for it, destroys what it owns (the last first) and
-  // leaves its owner.
+  // Marks itself and what it owns destroying, tells the components that asked for it, destroys what it owns (the
+  // last first), leaves its owner and the global name space, and drops its global fix-ups.
   ~TComponent() override;
+
+  // Constructs a component of `cls` with `owner`, whose state holds `marks` (csInline, csLoading) already while
+  // its constructors run. The marks are those SetStateMark takes. EAbstractError when `cls` cannot be made.
+  static TComponent* Construct(const MetaClass* cls, TComponent* owner, TComponentState marks);
 
   static void Publish(Publisher<TComponent>& p);
 
@@ -39,7 +64,8 @@ class TComponent : public TPersistent {
   const AnsiString& Name() const { return name_; }
   // An identifier (letters, digits and '_', not starting with a digit) or empty: else EComponentError
   // "''%s'' is not a valid component name". A name that another component of the same owner has: EComponentError
-  // "A component named %s already exists".
+  // "A component named %s already exists". The owner's published field of the old name is cleared, that of the new
+  // name set.
   virtual void SetName(const AnsiString& name);
   int32_t Tag() const { return tag_; }
   void SetTag(int32_t tag) { tag_ = tag; }
@@ -47,35 +73,47 @@ class TComponent : public TPersistent {
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   // EListError "List index out of bounds (%d)" for a bad index.
   TComponent* Components(int index) const;
+  // Place among the owner's components; -1 without an owner.
   int ComponentIndex() const;
   // The owned component of that name (a-z case ignored), or null; an empty name finds nothing.
   TComponent* FindComponent(std::string_view name) const;
-  // Takes `component` from its current owner (the name must be free here).
+  // Takes `component` from its current owner. EComponentError when its name is taken here, or when it is this
+  // component or one of its owners; it then stays where it was.
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
-  // Destroys every owned component, the last first.
+  // Destroys every owned component, the last first. One that a component asked about (FreeNotification) leaves
+  // with a notification, so that the owner and the remaining siblings drop their references to it.
   void DestroyComponents();
+  // Marks this component and everything it owns destroying (the destructor does so first).
+  void Destroying();
 
   TComponentState ComponentState() const { return state_; }
   bool HasState(TComponentStateItem item) const { return state_.Contains(item); }
-  // Sets or clears a state mark; the object stream marks loading, reading, writing and inline components.
+  // Sets or clears a state mark. csDestroying, csFixups and csFreeNotification are kept by the component itself:
+  // EInvalidOperation.
   void SetStateMark(TComponentStateItem item, bool on);
   void SetDesigning(bool designing, bool withOwned = true);
-  // The component's owned ones and itself marked loading; Loaded clears the mark.
+  // Told when the tree this component was read with is complete and its references are resolved. The base clears
+  // the loading mark; overrides call it.
   virtual void Loaded();
 
-  // Asks to hear (Notification opRemove) when `component` is destroyed, and lets it hear of this one.
+  // Asks to hear (Notification opRemove) when `component` is destroyed, and lets it hear of this one. Components
+  // of the same owner hear of each other through their owner.
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
 
-  // For component trees: the children written with this component for the lookup root (the base: none), the
-  // component that parents children read under it (itself), and the owner of those children (null: the root).
+  // Component trees. GetChildren enumerates the children that are written with this component when `root` is the
+  // root of the tree being written (the base: none). Children read under this component get GetChildParent as
+  // their parent (the base: itself) and GetChildOwner as their owner (null, the base: the tree's root).
   virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root);
   virtual TComponent* GetChildParent();
   virtual TComponent* GetChildOwner();
+  // The parent of a component that has one besides its owner (a control in a panel); the base has none and
+  // ignores SetParentComponent.
   virtual bool HasParent() const { return false; }
   virtual TComponent* GetParentComponent() const { return nullptr; }
   virtual void SetParentComponent(TComponent* parent);
+  // Told that `child` has the position `order` among this component's children (the base ignores it).
   virtual void SetChildOrder(TComponent* child, int order);
 
   TPersistent* GetOwner() const override { return owner_; }
@@ -83,15 +121,18 @@ class TComponent : public TPersistent {
   AnsiString GetNamePath() const override { return name_; }
 
  protected:
-  // Told when a component is added to or removed from this one's owner tree, and when a component this one asked
-  // about is destroyed.
+  // Told when a component joins or leaves this one's owner, and when a component this one asked about is
+  // destroyed. Overrides call the base.
   virtual void Notification(TComponent* component, TOperation operation);
+  // EComponentError when `newName` is taken by another component of this one.
   void ValidateRename(TComponent* component, std::string_view currentName, std::string_view newName) const;
 
  private:
   void Insert(TComponent* component);
   void Remove(TComponent* component);
   void SendNotification(TComponent* component, TOperation operation);
+  // Sets (or clears) the owner's published field of this component's name.
+  void SetReference(bool enable);
 
   TComponent* owner_ = nullptr;
   AnsiString name_;
@@ -102,20 +143,61 @@ class TComponent : public TPersistent {
   bool global_ = false;
   friend void AddGlobalComponent(TComponent*);
   friend void RemoveGlobalComponent(TComponent*);
+  friend void AddGlobalFixup(const TPropFixup&);
 };
 
 // True for an identifier: letters a-z, A-Z, digits and '_', not starting with a digit, not empty.
 bool IsValidIdent(std::string_view name);
 
-// The process-wide name space of global components (the roots of component trees read from streams). Readers of
-// component trees hold this lock for writing while they read a tree, so that names made unique stay unique.
-std::shared_mutex& GlobalNameSpace();
+// --- The global name space ---
+
+// The process-wide component name space lock. A component tree reader holds it for writing from the root's name
+// to the last fix-up, so that names made unique stay unique; code that registers or renames global components
+// holds it for writing too.
+MultiReadExclusiveWriteLock& GlobalNameSpace();
 // Adds or removes a global component (thread-safe); a global component leaves the list when destroyed.
 void AddGlobalComponent(TComponent* component);
 void RemoveGlobalComponent(TComponent* component);
-// The global component of that name (a-z case ignored), or null.
+// The global component finder: the global component of that name (a-z case ignored), or null.
 TComponent* FindGlobalComponent(std::string_view name);
-// `name` when no global component has it, else the first of "name_1", "name_2", ... that none has.
-AnsiString UniqueGlobalName(std::string_view name);
+// `name` when no global component but `except` has it, else the first of "name_1", "name_2", ... that none has.
+AnsiString UniqueGlobalName(std::string_view name, const TComponent* except = nullptr);
+
+// The component that a name path reaches from `root`: segments separated by ".", "-" or "->", each found among
+// the components owned by the one reached so far; a segment "Owner" (any case) that names no owned component
+// stands for the one reached so far. Null when a segment finds nothing.
+TComponent* FindNestedComponent(TComponent* root, std::string_view path);
+
+// --- Fix-ups ---
+
+// A reference read from a component tree, waiting to be resolved: Property of Instance takes the component that
+// Name reaches from Root (the root in force when it was read), or from the global component RootName when that
+// is not empty.
+struct TPropFixup {
+  TPersistent* Instance = nullptr;
+  TComponent* Root = nullptr;
+  const PropInfo* Property = nullptr;  // object-valued
+  AnsiString RootName;
+  AnsiString Name;
+};
+
+// Resolves one reference of a tree just read (the caller holds the name space lock for writing). The name path
+// starts at the root; when its first segment names no component of the root (nor "Owner") and more segments follow,
+// it names a global component to start from instead (a component of another tree). The property takes what is
+// found; a component of another class than the property's counts as nothing found. When no global component of
+// that name exists yet, the property is set to nil and the reference waits in the global fix-up list.
+void ResolveFixup(const TPropFixup& fixup);
+
+// The global fix-up list: references waiting for a global component named by their RootName. An entry is dropped
+// when its instance's component or its root is destroyed. GlobalFixupReferences resolves, and drops, every entry
+// whose global component now exists (tree readers call it after every tree; hosts may call it after registering a
+// global component): it takes the name space lock for writing and sets properties of other trees, which their
+// threads must then not use.
+void AddGlobalFixup(const TPropFixup& fixup);
+void GlobalFixupReferences();
+// Drops the entries of `root` (any root when null) whose RootName is `rootName` (any when empty).
+void RemoveFixupReferences(const TComponent* root, std::string_view rootName);
+// The number of entries waiting.
+int GlobalFixupCount();
 
 }  // namespace classes

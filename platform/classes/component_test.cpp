@@ -24,6 +24,8 @@ class TPart : public TComponent {
   void Notification(TComponent* component, TOperation operation) override {
     TComponent::Notification(component, operation);
     heard.emplace_back(reinterpret_cast<uintptr_t>(component), operation);
+    if (gLog && operation == opRemove)
+      gLog->push_back(Name().ToStd() + " hears " + component->Name().ToStd() + " leave");
   }
 };
 
@@ -74,7 +76,8 @@ TEST(Component, OwnershipNamesAndLookup) {
   }
   gLog = nullptr;
   // The owner's destructor runs first and destroys what it owns, the last first.
-  EXPECT_EQ(log, (std::vector<std::string>{"free Root", "free _b2", "free Alpha", "free Alpha", "free "}));
+  EXPECT_EQ(log, (std::vector<std::string>{"free Root", "free _b2", "free Alpha", "free Alpha", " hears Alpha leave",
+                                           "free "}));
 }
 
 TEST(Component, NotificationsOnInsertRemoveAndFree) {
@@ -112,6 +115,229 @@ TEST(Component, StateMarksAndLoaded) {
   EXPECT_EQ(FindProperty(&root, "Tag")->Default(), 0);
 }
 
+class TButton : public TPart {
+  ORB_CLASS(TButton, TPart)
+ public:
+  using TPart::TPart;
+};
+
+// A part with a reference to another component, and a form that publishes fields for its parts.
+class TLinked : public TPart {
+  ORB_CLASS(TLinked, TPart)
+ public:
+  using TPart::TPart;
+  static void Publish(Publisher<TLinked>& p) {
+    p.Property("Link", &TLinked::link);
+    p.Property("Button", &TLinked::button);
+  }
+  TComponent* link = nullptr;
+  TButton* button = nullptr;
+};
+
+class TForm : public TPart {
+  ORB_CLASS(TForm, TPart)
+ public:
+  using TPart::TPart;
+  static void Publish(Publisher<TForm>& p) { p.Field("OkButton", &TForm::okButton); }
+  TButton* okButton = nullptr;
+};
+
+class TBigForm : public TForm {
+  ORB_CLASS(TBigForm, TForm)
+ public:
+  using TForm::TForm;
+  static void Publish(Publisher<TBigForm>& p) { p.Field("Detail", &TBigForm::detail); }
+  TLinked* detail = nullptr;
+};
+
+TEST(Component, PublishedFieldsFollowNameAndOwner) {
+  TBigForm form;
+  auto* ok = new TButton(&form);
+  EXPECT_EQ(form.okButton, nullptr);
+  ok->SetName("OkButton");
+  EXPECT_EQ(form.okButton, ok);
+  ok->SetName("Other");
+  EXPECT_EQ(form.okButton, nullptr);
+  ok->SetName("okbutton");
+  EXPECT_EQ(form.okButton, ok);
+  // A component of another class than the field's leaves the field alone.
+  auto* detail = new TPart(&form);
+  detail->SetName("Detail");
+  EXPECT_EQ(form.detail, nullptr);
+  // Moving to another owner clears the field; joining with a name sets it.
+  TBigForm second;
+  second.InsertComponent(ok);
+  EXPECT_EQ(form.okButton, nullptr);
+  EXPECT_EQ(second.okButton, ok);
+  delete ok;
+  EXPECT_EQ(second.okButton, nullptr);
+
+  const PropertyList& fields = TBigForm::StaticClass()->Properties();
+  EXPECT_EQ(fields.FindFieldClass("tbutton"), TButton::StaticClass());  // inherited field
+  EXPECT_EQ(fields.FindFieldClass("TLinked"), TLinked::StaticClass());
+  EXPECT_EQ(fields.FindFieldClass("TPart"), nullptr);
+  EXPECT_EQ(TForm::StaticClass()->Properties().FindFieldClass("TLinked"), nullptr);
+  EXPECT_THROW(fields.FindField("OkButton")->Set(&form, detail), EInvalidCast);
+}
+
+class TMarkSeer : public TComponent {
+  ORB_CLASS(TMarkSeer, TComponent)
+ public:
+  explicit TMarkSeer(TComponent* owner) : TComponent(owner), seen(ComponentState()) {
+    inner = new TComponent(this);  // constructed inside: no marks of its own
+  }
+  TComponentState seen;
+  TComponent* inner;
+};
+
+TEST(Component, ConstructMarksBeforeTheConstructorRuns) {
+  TPart root;
+  TComponent* c =
+      TComponent::Construct(TMarkSeer::StaticClass(), &root, TComponentState{csInline, csLoading, csDestroying});
+  auto* seer = static_cast<TMarkSeer*>(c);
+  EXPECT_EQ(seer->Owner(), &root);
+  EXPECT_EQ(seer->seen, (TComponentState{csInline, csLoading}));  // own marks are not handed over
+  EXPECT_EQ(seer->inner->ComponentState(), TComponentState{});
+  TComponent* plain = TMarkSeer::StaticClass()->Create(&root);
+  EXPECT_EQ(static_cast<TMarkSeer*>(plain)->seen, TComponentState{});
+  EXPECT_THROW(TComponent::Construct(nullptr, nullptr, {}), EAbstractError);
+  delete plain;
+}
+
+TEST(Component, OwnershipHasNoCycles) {
+  TPart root;
+  auto* a = new TPart(&root);
+  auto* b = new TPart(a);
+  EXPECT_THROW(b->InsertComponent(&root), rtl::EComponentError);
+  EXPECT_THROW(b->InsertComponent(b), rtl::EComponentError);
+  EXPECT_EQ(root.Owner(), nullptr);
+  EXPECT_EQ(b->Owner(), a);
+  EXPECT_THROW(root.SetStateMark(csDestroying, true), rtl::EInvalidOperation);
+  EXPECT_THROW(root.SetStateMark(csFreeNotification, true), rtl::EInvalidOperation);
+}
+
+TEST(Component, DestroyComponentsTellsWhoAsked) {
+  std::vector<std::string> log;
+  TPart root;
+  root.SetName("Root");
+  auto* first = new TPart(&root);
+  first->SetName("First");
+  (new TPart(&root))->SetName("Quiet");
+  auto* watched = new TPart(&root);
+  watched->SetName("Watched");
+  first->FreeNotification(watched);  // a sibling: hears through the owner
+  gLog = &log;
+  root.DestroyComponents();
+  gLog = nullptr;
+  EXPECT_EQ(root.ComponentCount(), 0);
+  // The watched one leaves with a notification that its owner and its remaining siblings hear; the others leave
+  // quietly.
+  EXPECT_EQ(log, (std::vector<std::string>{"Root hears Watched leave", "Quiet hears Watched leave",
+                                           "First hears Watched leave", "free Watched", "free Quiet", "free First"}));
+}
+
+TEST(Component, DestroyingMarksWhatItOwns) {
+  TPart root;
+  auto* a = new TPart(&root);
+  auto* b = new TPart(a);
+  root.Destroying();
+  EXPECT_TRUE(a->HasState(csDestroying) && b->HasState(csDestroying));
+}
+
+TEST(Component, NestedNamesResolve) {
+  TPart root;
+  auto* a = new TPart(&root);
+  a->SetName("A");
+  auto* b = new TPart(a);
+  b->SetName("B");
+  struct Case {
+    const char* path;
+    TComponent* expected;
+  };
+  const Case cases[] = {
+      {"Owner", &root},
+      {"OWNER", &root},
+      {"A", a},
+      {"A.B", b},
+      {"A->B", b},
+      {"A-B", b},
+      {"a.b", b},
+      {"A.Owner", a},
+      {"A.Missing", nullptr},
+      {"Missing.B", nullptr},
+      {"", nullptr},
+      {"A.", nullptr},
+      {"A.B.C", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindNestedComponent(&root, c.path), c.expected) << c.path;
+  // An owned component named Owner is found as such.
+  auto* owner = new TPart(&root);
+  owner->SetName("Owner");
+  EXPECT_EQ(FindNestedComponent(&root, "Owner"), owner);
+  EXPECT_EQ(FindNestedComponent(nullptr, "A"), nullptr);
+}
+
+TEST(Component, FixupsResolveLocallyGloballyAndLater) {
+  TPart root;
+  root.SetName("Root");
+  auto* linked = new TLinked(&root);
+  linked->SetName("Linked");
+  auto* a = new TPart(&root);
+  a->SetName("A");
+  const PropInfo* link = FindProperty(linked, "Link");
+  const PropInfo* button = FindProperty(linked, "Button");
+  auto fixup = [&](const PropInfo* prop, const char* name) { return TPropFixup{linked, &root, prop, "", name}; };
+
+  ResolveFixup(fixup(link, "A"));
+  EXPECT_EQ(linked->link, a);
+  ResolveFixup(fixup(button, "A"));  // a TPart is not a TButton
+  EXPECT_EQ(linked->button, nullptr);
+  ResolveFixup(fixup(link, "Missing"));
+  EXPECT_EQ(linked->link, nullptr);
+  EXPECT_EQ(GlobalFixupCount(), 0);
+
+  // A path that starts with a name the root does not own starts at the global component of that name.
+  TPart other;
+  other.SetName("Other");
+  auto* x = new TPart(&other);
+  x->SetName("X");
+  AddGlobalComponent(&other);
+  ResolveFixup(fixup(link, "Other.X"));
+  EXPECT_EQ(linked->link, x);
+  ResolveFixup(fixup(link, "Other.Owner"));
+  EXPECT_EQ(linked->link, &other);
+
+  // One that names no global component yet waits for it.
+  linked->link = a;
+  ResolveFixup(fixup(link, "Later.Owner"));
+  EXPECT_EQ(linked->link, nullptr);
+  EXPECT_EQ(GlobalFixupCount(), 1);
+  EXPECT_TRUE(root.HasState(csFixups));
+  GlobalFixupReferences();  // Later is not there: nothing changes
+  EXPECT_EQ(GlobalFixupCount(), 1);
+  {
+    TPart later;
+    later.SetName("Later");
+    AddGlobalComponent(&later);
+    GlobalFixupReferences();
+    EXPECT_EQ(linked->link, &later);
+    EXPECT_EQ(GlobalFixupCount(), 0);
+    linked->link = nullptr;
+  }
+
+  // Waiting entries leave with their root's name, their root, or the component of their instance.
+  ResolveFixup(fixup(link, "Later.Owner"));
+  ResolveFixup(fixup(link, "Elsewhere.Owner"));
+  RemoveFixupReferences(&root, "elsewhere");
+  EXPECT_EQ(GlobalFixupCount(), 1);
+  RemoveFixupReferences(&other, "");
+  EXPECT_EQ(GlobalFixupCount(), 1);
+  ResolveFixup(fixup(link, "Elsewhere.Owner"));
+  delete linked;
+  EXPECT_EQ(GlobalFixupCount(), 0);
+  RemoveGlobalComponent(&other);
+}
+
 TEST(Component, GlobalNamesAreMadeUnique) {
   TPart first, second;
   first.SetName("Form");
@@ -121,6 +347,7 @@ TEST(Component, GlobalNamesAreMadeUnique) {
   EXPECT_EQ(FindGlobalComponent("form"), &first);
   EXPECT_EQ(UniqueGlobalName("Form"), "Form_2");
   EXPECT_EQ(UniqueGlobalName("Other"), "Other");
+  EXPECT_EQ(UniqueGlobalName("form", &first), "form");  // a component keeps a name that only it has
   {
     TPart temporary;
     temporary.SetName("Gone");

@@ -7,7 +7,7 @@
 
 namespace classes {
 
-// The stream filer that DeclareProperties receives (defined by the object stream layer).
+// The stream filer that DeclareProperties receives (filer.h).
 class TFiler;
 
 class TPersistent : public TObject {

@@ -27,6 +27,10 @@ ValueCategory CategoryOf(TypeKind kind);
 [[noreturn]] void RaiseWrongClass();
 AnsiString WideToText(const std::u16string& text);
 std::u16string TextToWide(const AnsiString& text);
+// Currency holds 1/10000 units in 64 bits; amounts outside that range, and not-a-number, raise ERangeError.
+Currency CurrencyFromDouble(double value);
+Currency CurrencyFromExtended(const rtl::Float80& value);
+inline rtl::Float80 ExtendedFromCurrency(Currency value) { return rtl::Float80::FromRatio(value.value, 10000); }
 
 // Reaches one property's value; all operations of another category raise EPropertyError.
 class PropAccess {
@@ -40,7 +44,7 @@ class PropAccess {
   virtual void SetOrdinal(TObject*, int64_t, const TypeInfo*) const { RaiseWrongKind(); }
   virtual double GetFloat(const TObject*) const { RaiseWrongKind(); }
   virtual void SetFloat(TObject*, double) const { RaiseWrongKind(); }
-  virtual Currency GetCurrency(const TObject* o) const { return Currency{std::llround(GetFloat(o) * 10000)}; }
+  virtual Currency GetCurrency(const TObject* o) const { return CurrencyFromDouble(GetFloat(o)); }
   virtual void SetCurrency(TObject* o, Currency c) const { SetFloat(o, static_cast<double>(c.value) / 10000); }
   virtual rtl::Float80 GetExtended(const TObject* o) const { return rtl::Float80::FromDouble(GetFloat(o)); }
   virtual void SetExtended(TObject* o, const rtl::Float80& v) const { SetFloat(o, v.ToDouble()); }
@@ -48,6 +52,12 @@ class PropAccess {
   virtual void SetWideText(TObject* o, const std::u16string& v) const { SetText(o, WideToText(v)); }
   virtual AnsiString GetText(const TObject*) const { RaiseWrongKind(); }
   virtual void SetText(TObject*, const AnsiString&) const { RaiseWrongKind(); }
+  // The 8-bit text without a copy where the value is held in place; otherwise `holder` keeps it.
+  virtual std::string_view GetTextView(const TObject* o, AnsiString& holder) const {
+    holder = GetText(o);
+    return holder.View();
+  }
+  virtual void SetTextView(TObject* o, std::string_view text) const { SetText(o, AnsiString(text)); }
   virtual TObject* GetObject(const TObject*) const { RaiseWrongKind(); }
   virtual void SetObject(TObject*, TObject*) const { RaiseWrongKind(); }
   virtual TMethod GetMethod(const TObject*) const { RaiseWrongKind(); }
@@ -68,6 +78,12 @@ class NoAccess final : public PropAccess {
   bool getter_, setter_;
 };
 
+// 8-bit short texts held in place: ShortString and String[N].
+template <class V>
+constexpr bool IsShortText() {
+  return std::is_same_v<V, rtl::ShortString> || IsShortStringOf<V>::value;
+}
+
 template <class V>
 constexpr ValueCategory CategoryOfValue() {
   if constexpr (std::is_integral_v<V> || std::is_enum_v<V> || IsSet<V>::value) {
@@ -75,8 +91,7 @@ constexpr ValueCategory CategoryOfValue() {
   } else if constexpr (std::is_floating_point_v<V> || std::is_same_v<V, rtl::Float80> || std::is_same_v<V, Currency> ||
                        std::is_same_v<V, TDateTime>) {
     return ValueCategory::Float;
-  } else if constexpr (std::is_same_v<V, rtl::ShortString> || std::is_same_v<V, rtl::AnsiString> ||
-                       std::is_same_v<V, std::u16string>) {
+  } else if constexpr (IsShortText<V>() || std::is_same_v<V, rtl::AnsiString> || std::is_same_v<V, std::u16string>) {
     return ValueCategory::Text;
   } else if constexpr (std::is_pointer_v<V>) {
     return ValueCategory::Object;
@@ -92,14 +107,12 @@ constexpr ValueCategory CategoryOfValue() {
 // Converts the generic value of a type into the C++ value.
 template <class V>
 V OrdinalTo(int64_t value, const TypeInfo* type) {
-  if constexpr (std::is_enum_v<V> || std::is_same_v<V, bool>) {
-    // Enumerations hold only their declared values.
-    if (value < type->minValue || value > type->maxValue) RaiseRange();
-    if constexpr (std::is_same_v<V, bool>) {
-      return value != 0;
-    } else {
-      return static_cast<V>(value);
-    }
+  (void)type;
+  if constexpr (std::is_same_v<V, bool>) {
+    return static_cast<uint8_t>(value) != 0;
+  } else if constexpr (std::is_enum_v<V>) {
+    // An ordinal outside the declared names is kept (a newer peer's value), cut to the storage size.
+    return static_cast<V>(static_cast<std::underlying_type_t<V>>(value));
   } else if constexpr (IsSet<V>::value) {
     return V(static_cast<uint32_t>(value));
   } else {
@@ -131,8 +144,6 @@ double FloatOf(const V& value) {
   }
 }
 
-// Currency holds 1/10000 units in 64 bits; amounts outside that range, and not-a-number, raise ERangeError.
-Currency CurrencyFromDouble(double value);
 float SingleFromDouble(double value);
 
 template <class V>
@@ -234,9 +245,12 @@ class MemberAccess final : public PropAccess {
       RaiseWrongKind();
     }
   }
+  // Currency and Extended convert into each other exactly (through the 80-bit form, never through double).
   Currency GetCurrency(const TObject* o) const override {
     if constexpr (std::is_same_v<V, Currency>) {
       return Get(o);
+    } else if constexpr (std::is_same_v<V, rtl::Float80>) {
+      return CurrencyFromExtended(Get(o));
     } else {
       return PropAccess::GetCurrency(o);
     }
@@ -244,6 +258,8 @@ class MemberAccess final : public PropAccess {
   void SetCurrency(TObject* o, Currency c) const override {
     if constexpr (std::is_same_v<V, Currency>) {
       Set(o, c);
+    } else if constexpr (std::is_same_v<V, rtl::Float80>) {
+      Set(o, ExtendedFromCurrency(c));
     } else {
       PropAccess::SetCurrency(o, c);
     }
@@ -251,6 +267,8 @@ class MemberAccess final : public PropAccess {
   rtl::Float80 GetExtended(const TObject* o) const override {
     if constexpr (std::is_same_v<V, rtl::Float80>) {
       return Get(o);
+    } else if constexpr (std::is_same_v<V, Currency>) {
+      return ExtendedFromCurrency(Get(o));
     } else {
       return PropAccess::GetExtended(o);
     }
@@ -258,6 +276,8 @@ class MemberAccess final : public PropAccess {
   void SetExtended(TObject* o, const rtl::Float80& v) const override {
     if constexpr (std::is_same_v<V, rtl::Float80>) {
       Set(o, v);
+    } else if constexpr (std::is_same_v<V, Currency>) {
+      Set(o, CurrencyFromExtended(v));
     } else {
       PropAccess::SetExtended(o, v);
     }
@@ -279,7 +299,7 @@ class MemberAccess final : public PropAccess {
   AnsiString GetText(const TObject* o) const override {
     if constexpr (std::is_same_v<V, rtl::AnsiString>) {
       return Get(o);
-    } else if constexpr (std::is_same_v<V, rtl::ShortString>) {
+    } else if constexpr (IsShortText<V>()) {
       return Get(o).ToAnsi();
     } else if constexpr (std::is_same_v<V, std::u16string>) {
       return WideToText(Get(o));
@@ -290,12 +310,26 @@ class MemberAccess final : public PropAccess {
   void SetText(TObject* o, const AnsiString& text) const override {
     if constexpr (std::is_same_v<V, rtl::AnsiString>) {
       Set(o, text);
-    } else if constexpr (std::is_same_v<V, rtl::ShortString>) {
-      Set(o, rtl::ShortString(text.View()));
+    } else if constexpr (IsShortText<V>()) {
+      Set(o, V(text.View()));
     } else if constexpr (std::is_same_v<V, std::u16string>) {
       Set(o, TextToWide(text));
     } else {
       RaiseWrongKind();
+    }
+  }
+  std::string_view GetTextView(const TObject* o, AnsiString& holder) const override {
+    if constexpr (IsShortText<V>() && std::is_member_object_pointer_v<G>) {
+      return (static_cast<const typename MemberTraits<G>::Class*>(o)->*getter_).View();
+    } else {
+      return PropAccess::GetTextView(o, holder);
+    }
+  }
+  void SetTextView(TObject* o, std::string_view text) const override {
+    if constexpr (IsShortText<V>()) {
+      Set(o, V(text));
+    } else {
+      PropAccess::SetTextView(o, text);
     }
   }
   TObject* GetObject(const TObject* o) const override {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/classes/persistent.h"
+
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
@@ -51,6 +53,12 @@ Currency CurrencyFromDouble(double value) {
   // 2^63 is exactly representable; every double below it converts without overflow.
   if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0)) RaiseRange();
   return Currency{static_cast<int64_t>(units)};
+}
+
+Currency CurrencyFromExtended(const rtl::Float80& value) {
+  int64_t units;
+  if (!value.ToScaledInt(10000, units)) RaiseRange();
+  return Currency{units};
 }
 
 float SingleFromDouble(double value) {
@@ -115,6 +123,14 @@ void PropInfo::SetWideText(TObject* instance, const std::u16string& value) const
   CheckInstance(instance);
   access_->SetWideText(instance, value);
 }
+std::string_view PropInfo::GetTextView(const TObject* instance, AnsiString& holder) const {
+  CheckInstance(instance);
+  return access_->GetTextView(instance, holder);
+}
+void PropInfo::SetTextView(TObject* instance, std::string_view value) const {
+  CheckInstance(instance);
+  access_->SetTextView(instance, value);
+}
 AnsiString PropInfo::GetText(const TObject* instance) const {
   CheckInstance(instance);
   return access_->GetText(instance);
@@ -148,6 +164,93 @@ void PropInfo::SetVariant(TObject* instance, const VariantValue& value) const {
   access_->SetVariant(instance, value);
 }
 
+// --- One dispatch over value kinds ---
+
+PropValueKind ValueKindOf(const TypeInfo* type) {
+  switch (type->kind) {
+    case TypeKind::Integer: return PropValueKind::Integer;
+    case TypeKind::Char: return PropValueKind::Char;
+    case TypeKind::WChar: return PropValueKind::WideChar;
+    case TypeKind::Enumeration: return PropValueKind::Enumeration;
+    case TypeKind::Set: return PropValueKind::Set;
+    case TypeKind::Int64: return PropValueKind::Int64;
+    case TypeKind::Float: return type->IsDateTime() ? PropValueKind::DateTime : PropValueKind::Float;
+    case TypeKind::ShortString:
+    case TypeKind::LString: return PropValueKind::Text;
+    case TypeKind::WString: return PropValueKind::WideText;
+    case TypeKind::Class: return PropValueKind::Object;
+    case TypeKind::Method: return PropValueKind::Method;
+    case TypeKind::Variant: return PropValueKind::Variant;
+    default: return PropValueKind::None;
+  }
+}
+
+void CopyPropertyValue(const PropInfo* p, const TObject* source, TObject* dest) {
+  switch (p->ValueKind()) {
+    case PropValueKind::Integer:
+    case PropValueKind::Char:
+    case PropValueKind::WideChar:
+    case PropValueKind::Enumeration:
+    case PropValueKind::Set:
+    case PropValueKind::Int64:
+      p->SetOrdinal(dest, p->GetOrdinal(source));
+      break;
+    case PropValueKind::Float:
+    case PropValueKind::DateTime:
+      // The 80-bit form holds every float kind exactly, currency included.
+      p->SetExtended(dest, p->GetExtended(source));
+      break;
+    case PropValueKind::Text: {
+      AnsiString holder;
+      p->SetTextView(dest, p->GetTextView(source, holder));
+      break;
+    }
+    case PropValueKind::WideText:
+      p->SetWideText(dest, p->GetWideText(source));
+      break;
+    case PropValueKind::Object: {
+      auto* own = As<TPersistent>(p->GetObject(dest));
+      auto* theirs = As<TPersistent>(p->GetObject(source));
+      if (own && theirs) {
+        try {
+          own->Assign(theirs);
+        } catch (const rtl::EConvertError&) {
+          // The held objects cannot copy each other: left as they are.
+        }
+      }
+      break;
+    }
+    case PropValueKind::Method:
+      p->SetMethod(dest, p->GetMethod(source));
+      break;
+    case PropValueKind::Variant:
+      p->SetVariant(dest, p->GetVariant(source));
+      break;
+    case PropValueKind::None:
+      break;
+  }
+}
+
+bool PlainValuesDiffer(const PropInfo* p, const TObject* a, const TObject* b) {
+  switch (p->ValueKind()) {
+    case PropValueKind::Integer:
+    case PropValueKind::Char:
+    case PropValueKind::WideChar:
+    case PropValueKind::Enumeration:
+    case PropValueKind::Set:
+    case PropValueKind::Int64:
+      return p->GetOrdinal(a) != p->GetOrdinal(b);
+    case PropValueKind::Text: {
+      AnsiString ha, hb;
+      return p->GetTextView(a, ha) != p->GetTextView(b, hb);
+    }
+    case PropValueKind::WideText:
+      return p->GetWideText(a) != p->GetWideText(b);
+    default:
+      return false;
+  }
+}
+
 // --- PropBuilder ---
 
 PropBuilder& PropBuilder::Stored(bool stored) {
@@ -174,6 +277,7 @@ PropBuilder& PropBuilder::Type(const TypeInfo* type) {
                               (type ? type->Name() : std::string_view("nil")));
   }
   info_.type_ = type;
+  info_.valueKind_ = ValueKindOf(type);
   return *this;
 }
 
@@ -195,12 +299,47 @@ const MethodInfo* PropertyList::FindMethod(std::string_view name) const {
   return nullptr;
 }
 
+const MethodInfo* PropertyList::FindMethod(std::string_view name, const TypeInfo* signature) const {
+  for (const MethodInfo& m : methods_) {
+    if (m.signature == signature && rtl::SameText(m.name, name)) return &m;
+  }
+  return nullptr;
+}
+
 std::string_view PropertyList::MethodName(MethodCode code) const {
   if (!code) return {};
   for (const MethodInfo& m : methods_) {
     if (m.code == code) return m.name;
   }
   return {};
+}
+
+const FieldInfo* PropertyList::FindField(std::string_view name) const {
+  for (const FieldInfo& f : fields_) {
+    if (rtl::SameText(f.Name(), name)) return &f;
+  }
+  return nullptr;
+}
+
+const TClass* PropertyList::FindFieldClass(std::string_view className) const {
+  for (const FieldInfo& f : fields_) {
+    const TClass* cls = f.FieldClass();
+    if (cls && cls->ClassNameIs(className)) return cls;
+  }
+  return nullptr;
+}
+
+// --- FieldInfo ---
+
+TObject* FieldInfo::Get(const TObject* instance) const {
+  if (!instance || !instance->InheritsFrom(declaringClass_)) RaiseInvalidCast();
+  return get_(instance);
+}
+
+void FieldInfo::Set(TObject* instance, TObject* value) const {
+  if (!instance || !instance->InheritsFrom(declaringClass_)) RaiseInvalidCast();
+  if (value && !value->InheritsFrom(FieldClass())) RaiseInvalidCast();
+  set_(instance, value);
 }
 
 // --- PublishContext ---
@@ -255,6 +394,12 @@ void PublishContext::AddMethod(std::string_view name, MethodCode code, const Typ
   methods.insert(methods.begin(), MethodInfo{name, code, signature, class_});
 }
 
+void PublishContext::AddField(std::string_view name, const TypeInfo* type, std::function<TObject*(const TObject*)> get,
+                              std::function<void(TObject*, TObject*)> set) {
+  auto& fields = list_.fields_;
+  fields.insert(fields.begin(), FieldInfo(name, type, class_, std::move(get), std::move(set)));
+}
+
 // --- TClass ---
 
 namespace {
@@ -278,6 +423,7 @@ const PropertyList& TClass::BuildProperties() const {
   if (inherited) {
     list->props_ = inherited->props_;
     list->methods_ = inherited->methods_;
+    list->fields_ = inherited->fields_;
   }
   if (publish_) {
     PublishContext context(this, *list);

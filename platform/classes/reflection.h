@@ -12,19 +12,24 @@
 //       p.ReadOnly("Count", &TLabel::Count);
 //       p.Property("OnClick", &TLabel::onClick_);              // a TNotifyEvent
 //       p.Method<&TLabel::ClickHandler>("ClickHandler");       // a published method
+//       p.Field("OkButton", &TLabel::okButton_);               // a published field (a TButton*)
 //     }
 //     ...
 //   };
+//
+// A published field is a data member that points to an owned component of its name (component.h fills and clears
+// it); its class is also the class the component tree reader creates a child of that class name from.
 //
 // Inherited properties come first, in their ancestors' order; a property published again (same name, a-z case
 // ignored) takes the new declaration but keeps its inherited place. Republish changes only the stored specifier or
 // the default of an inherited property.
 //
 // The object stream, Assign and Differs work from these lists through the generic access of PropInfo: ordinals
-// as int64 (integers, chars, enumerations, sets as bit masks, Int64), floats as double, texts as AnsiString (wide
-// texts converted with the system code page), objects, methods and variants. Access of another category than the
-// property's kind raises EPropertyError "Invalid property value"; an instance that does not belong to the
-// property's class raises EInvalidCast.
+// as int64 (integers, chars, enumerations, sets as bit masks, Int64), floats as double or exactly as the 80-bit
+// form, texts as AnsiString (wide texts converted with the system code page), objects, methods and variants.
+// They share one classification of the kinds (PropValueKind) and the copy and comparison built on it. Access of
+// another category than the property's kind raises EPropertyError "Invalid property value"; an instance that
+// does not belong to the property's class raises EInvalidCast.
 //
 // Property lists are built on first use (thread-safe) and live as long as the process.
 #pragma once
@@ -41,12 +46,33 @@
 
 namespace classes {
 
+// How a property's value is carried: the one dispatch over type kinds that Assign, Differs, the object stream's
+// writer and reader share. Float covers single, double, extended and currency; DateTime is the date-time float.
+enum class PropValueKind : uint8_t {
+  None,  // interfaces, arrays, records: not carried
+  Integer,
+  Char,
+  WideChar,
+  Enumeration,
+  Set,
+  Int64,
+  Float,
+  DateTime,
+  Text,      // short and long 8-bit strings
+  WideText,  // wide strings
+  Object,
+  Method,
+  Variant,
+};
+PropValueKind ValueKindOf(const TypeInfo* type);
+
 // A published property of a class.
 class PropInfo {
  public:
   std::string_view Name() const { return name_; }
   const TypeInfo* PropType() const { return type_; }
   TypeKind Kind() const { return type_->kind; }
+  PropValueKind ValueKind() const { return valueKind_; }
   // The class that declared the property (a redeclaration in a descendant counts as its own).
   const TClass* DeclaringClass() const { return declaringClass_; }
   // Place in the property lists of the declaring class and its descendants.
@@ -61,18 +87,22 @@ class PropInfo {
   int64_t Default() const { return default_; }
 
   int64_t GetOrdinal(const TObject* instance) const;
-  // Enumerations outside their declared range raise ERangeError; integers are cut to their storage size.
+  // Values are cut to the storage size; an enumeration keeps an ordinal outside its names (a Boolean is true for
+  // any ordinal but 0).
   void SetOrdinal(TObject* instance, int64_t value) const;
   double GetFloat(const TObject* instance) const;
   void SetFloat(TObject* instance, double value) const;
-  // Currency exactly (other float kinds converted).
+  // Currency exactly (other float kinds converted; amounts out of range raise ERangeError).
   Currency GetCurrency(const TObject* instance) const;
   void SetCurrency(TObject* instance, Currency value) const;
-  // Extended exactly (other float kinds converted).
+  // Extended exactly; every other float kind, currency included, converts into it exactly and back.
   rtl::Float80 GetExtended(const TObject* instance) const;
   void SetExtended(TObject* instance, const rtl::Float80& value) const;
   AnsiString GetText(const TObject* instance) const;
   void SetText(TObject* instance, const AnsiString& value) const;
+  // The same without a copy where the text is held in place (a short string field); `holder` keeps it otherwise.
+  std::string_view GetTextView(const TObject* instance, AnsiString& holder) const;
+  void SetTextView(TObject* instance, std::string_view value) const;
   // Wide texts without a detour through the system code page (8-bit texts converted).
   std::u16string GetWideText(const TObject* instance) const;
   void SetWideText(TObject* instance, const std::u16string& value) const;
@@ -86,7 +116,7 @@ class PropInfo {
 
   // Internal: made by Publisher.
   PropInfo(std::string_view name, const TypeInfo* type, std::shared_ptr<const detail::PropAccess> access)
-      : name_(name), type_(type), access_(std::move(access)) {}
+      : name_(name), type_(type), valueKind_(ValueKindOf(type)), access_(std::move(access)) {}
 
  private:
   friend class PublishContext;
@@ -95,6 +125,7 @@ class PropInfo {
 
   std::string_view name_;
   const TypeInfo* type_;
+  PropValueKind valueKind_;
   std::shared_ptr<const detail::PropAccess> access_;
   const TClass* declaringClass_ = nullptr;
   int index_ = 0;
@@ -112,7 +143,30 @@ struct MethodInfo {
   const TClass* declaringClass = nullptr;
 };
 
-// The published properties of a class, inherited ones first, and its published methods.
+// A published field: a member of the instance holding an object of the field's class.
+class FieldInfo {
+ public:
+  std::string_view Name() const { return name_; }
+  const TClass* FieldClass() const { return type_->ClassType(); }
+  const TClass* DeclaringClass() const { return declaringClass_; }
+  TObject* Get(const TObject* instance) const;
+  // The value must belong to the field's class (or be null), else EInvalidCast.
+  void Set(TObject* instance, TObject* value) const;
+
+  // Internal: made by Publisher.
+  FieldInfo(std::string_view name, const TypeInfo* type, const TClass* declaringClass,
+            std::function<TObject*(const TObject*)> get, std::function<void(TObject*, TObject*)> set)
+      : name_(name), type_(type), declaringClass_(declaringClass), get_(std::move(get)), set_(std::move(set)) {}
+
+ private:
+  std::string_view name_;
+  const TypeInfo* type_;
+  const TClass* declaringClass_;
+  std::function<TObject*(const TObject*)> get_;
+  std::function<void(TObject*, TObject*)> set_;
+};
+
+// The published properties of a class, inherited ones first, and its published methods and fields.
 class PropertyList {
  public:
   int Count() const { return static_cast<int>(props_.size()); }
@@ -124,8 +178,16 @@ class PropertyList {
 
   // The published method of that name in the class or an ancestor (a-z case ignored), or null.
   const MethodInfo* FindMethod(std::string_view name) const;
+  // The same, only among the methods of the signature of the event type `signature`.
+  const MethodInfo* FindMethod(std::string_view name, const TypeInfo* signature) const;
   // The name under which the class or an ancestor publishes the code; empty when none does.
   std::string_view MethodName(MethodCode code) const;
+
+  // The published field of that name in the class or an ancestor (a-z case ignored), or null.
+  const FieldInfo* FindField(std::string_view name) const;
+  // The class of a published field of the class or an ancestor whose class name is `className` (a-z case
+  // ignored), or null.
+  const TClass* FindFieldClass(std::string_view className) const;
 
  private:
   friend class PublishContext;
@@ -133,6 +195,7 @@ class PropertyList {
   std::vector<const PropInfo*> props_;
   std::vector<std::unique_ptr<PropInfo>> own_;  // declared by this class
   std::vector<MethodInfo> methods_;             // own first, then inherited
+  std::vector<FieldInfo> fields_;               // own first, then inherited
 };
 
 // Refines the property just published.
@@ -168,6 +231,8 @@ class PublishContext {
   PropBuilder Add(std::string_view name, const TypeInfo* type, std::shared_ptr<const detail::PropAccess> access);
   PropBuilder Republish(std::string_view name);
   void AddMethod(std::string_view name, MethodCode code, const TypeInfo* signature);
+  void AddField(std::string_view name, const TypeInfo* type, std::function<TObject*(const TObject*)> get,
+                std::function<void(TObject*, TObject*)> set);
 
  private:
   PropInfo& Place(std::unique_ptr<PropInfo> info);
@@ -213,6 +278,15 @@ class Publisher {
     context_.AddMethod(name, Event::template CodeOf<M>(), TypeInfoOf<Event>());
   }
 
+  // A published field: a data member pointing to an object of a class of the layer.
+  template <class B, class T>
+  void Field(std::string_view name, T* B::*member) {
+    static_assert(std::is_base_of_v<B, C> && std::is_base_of_v<TObject, T>);
+    context_.AddField(
+        name, TypeInfoOf<T*>(), [member](const TObject* o) -> TObject* { return static_cast<const B*>(o)->*member; },
+        [member](TObject* o, TObject* v) { static_cast<B*>(o)->*member = static_cast<T*>(v); });
+  }
+
  private:
   template <class V, class G, class S>
   PropBuilder Add(std::string_view name, G getter, S setter) {
@@ -230,6 +304,14 @@ void detail::PublishAdapter(PublishContext& context) {
   Publisher<Self> publisher(context);
   Self::Publish(publisher);
 }
+
+// Copies the property's value from `source` to `dest` by its value kind: ordinals, floats (exactly), texts,
+// methods and variants; for an object value, the object that `dest` holds is assigned from the one `source` holds
+// when both are persistent objects (EConvertError of that assignment is swallowed). Other kinds copy nothing.
+void CopyPropertyValue(const PropInfo* p, const TObject* source, TObject* dest);
+// True when the ordinal (Int64 included) or text values differ (texts case-sensitively). Floats, methods,
+// variants and objects are not compared here: false.
+bool PlainValuesDiffer(const PropInfo* p, const TObject* a, const TObject* b);
 
 // The published property of that name of the object's class, or null.
 const PropInfo* FindProperty(const TObject* instance, std::string_view name);

@@ -209,7 +209,7 @@ TEST(Reflection, TypeInformation) {
   EXPECT_EQ(props.Find("Nothing"), nullptr);
 }
 
-TEST(Reflection, OrdinalAccessCutsToStorageAndChecksEnumerations) {
+TEST(Reflection, OrdinalAccessCutsToStorageAndKeepsUnnamedOrdinals) {
   TSample s;
   const PropertyList& props = TSample::StaticClass()->Properties();
   struct Case {
@@ -227,9 +227,97 @@ TEST(Reflection, OrdinalAccessCutsToStorageAndChecksEnumerations) {
   EXPECT_EQ(s.letter, '\xE9');
   EXPECT_EQ(s.align, taRight);
   EXPECT_TRUE(s.style.Contains(fsBold) && s.style.Contains(fsUnderline) && !s.style.Contains(fsItalic));
-  EXPECT_THROW(props.Find("Align")->SetOrdinal(&s, 3), rtl::ERangeError);
-  EXPECT_THROW(props.Find("Flag")->SetOrdinal(&s, -1), rtl::ERangeError);
-  EXPECT_EQ(s.align, taRight);
+  // A newer peer's ordinal beyond the names is kept, cut to the 8-bit storage; any Boolean but 0 is true.
+  props.Find("Align")->SetOrdinal(&s, 7);
+  EXPECT_EQ(props.Find("Align")->GetOrdinal(&s), 7);
+  props.Find("Align")->SetOrdinal(&s, 258);
+  EXPECT_EQ(props.Find("Align")->GetOrdinal(&s), 2);
+  props.Find("Flag")->SetOrdinal(&s, -1);
+  EXPECT_TRUE(s.flag);
+  props.Find("Flag")->SetOrdinal(&s, 256);
+  EXPECT_FALSE(s.flag);
+}
+
+TEST(Reflection, CurrencyAndExtendedConvertExactly) {
+  TSample s;
+  const PropertyList& props = TSample::StaticClass()->Properties();
+  const PropInfo* price = props.Find("Price");
+  const PropInfo* precise = props.Find("Precise");
+  for (int64_t units : {int64_t{12345678901234567}, INT64_MAX, INT64_MIN, int64_t{-1}, int64_t{5}, int64_t{0}}) {
+    s.price = Currency{units};
+    rtl::Float80 wide = price->GetExtended(&s);
+    s.price = Currency{};
+    price->SetExtended(&s, wide);
+    EXPECT_EQ(s.price.value, units);
+    precise->SetCurrency(&s, Currency{units});
+    EXPECT_EQ(precise->GetCurrency(&s).value, units);
+  }
+  s.precise = rtl::Float80::FromDouble(1e300);
+  EXPECT_THROW(precise->GetCurrency(&s), rtl::ERangeError);
+  EXPECT_THROW(price->SetExtended(&s, rtl::Float80::FromDouble(1e19)), rtl::ERangeError);
+}
+
+TEST(Reflection, ValueKindsAndTheirCopyAndComparison) {
+  const PropertyList& props = TSample::StaticClass()->Properties();
+  struct Case {
+    const char* name;
+    PropValueKind kind;
+  };
+  for (const Case& c : {Case{"I8", PropValueKind::Integer}, Case{"Letter", PropValueKind::Char},
+                        Case{"Wide", PropValueKind::WideChar}, Case{"Flag", PropValueKind::Enumeration},
+                        Case{"Style", PropValueKind::Set}, Case{"Big", PropValueKind::Int64},
+                        Case{"Price", PropValueKind::Float}, Case{"When", PropValueKind::DateTime},
+                        Case{"Short", PropValueKind::Text}, Case{"Text", PropValueKind::Text},
+                        Case{"WText", PropValueKind::WideText}, Case{"Font", PropValueKind::Object},
+                        Case{"OnChange", PropValueKind::Method}, Case{"Value", PropValueKind::Variant},
+                        Case{"Bounds", PropValueKind::None}}) {
+    EXPECT_EQ(props.Find(c.name)->ValueKind(), c.kind) << c.name;
+  }
+
+  TSample a, b;
+  TFontInfo fa, fb;
+  a.font = &fa;
+  b.font = &fb;
+  fa.size = 31;
+  a.big = -5;
+  a.price = Currency{INT64_MAX};
+  a.shortText = rtl::ShortString("short");
+  a.wtext.assign(1, u'\u0416');
+  a.value = VariantValue::Integer(3);
+  for (const PropInfo* p : props) {
+    if (p->HasSetter() || p->ValueKind() == PropValueKind::Object) CopyPropertyValue(p, &a, &b);
+  }
+  EXPECT_EQ(b.big, -5);
+  EXPECT_EQ(b.price.value, INT64_MAX);
+  EXPECT_EQ(b.shortText.View(), "short");
+  EXPECT_EQ(b.wtext, u"\u0416");
+  EXPECT_EQ(b.font, &fb);  // the held object is assigned, not replaced; TFontInfo cannot copy itself
+  EXPECT_EQ(b.value.ToText(), "3");
+  for (const PropInfo* p : props) EXPECT_FALSE(PlainValuesDiffer(p, &a, &b)) << p->Name();
+  b.shortText = rtl::ShortString("Short");
+  EXPECT_TRUE(PlainValuesDiffer(props.Find("Short"), &a, &b));
+  b.price = Currency{1};
+  EXPECT_FALSE(PlainValuesDiffer(props.Find("Price"), &a, &b));  // floats are not compared
+}
+
+TEST(Reflection, NamedIntegersAndBoundedShortStrings) {
+  const TypeInfo* color = ColorTypeInfo();
+  int64_t value = 0;
+  EXPECT_TRUE(color->IdentToInt("CLRED", value));
+  EXPECT_EQ(value, 0x0000FF);
+  EXPECT_TRUE(color->IdentToInt("clBtnFace", value));
+  EXPECT_EQ(value, static_cast<int32_t>(0x8000000F));
+  EXPECT_FALSE(color->IdentToInt("clPink", value));
+  std::string_view name;
+  EXPECT_TRUE(color->IntToIdent(0xFFFFFF, name));
+  EXPECT_EQ(name, "clWhite");
+  EXPECT_FALSE(color->IntToIdent(0x123456, name));
+  EXPECT_TRUE(TypeInfoOf<int32_t>()->idents.empty());
+
+  const TypeInfo* label = TypeInfoOf<rtl::ShortStringOf<40>>();
+  EXPECT_EQ(label->kind, TypeKind::ShortString);
+  EXPECT_EQ(label->maxLength, 40);
+  EXPECT_EQ(TypeInfoOf<rtl::ShortString>()->maxLength, 255);
 }
 
 TEST(Reflection, FloatTextObjectMethodAndVariantAccess) {
@@ -269,6 +357,8 @@ TEST(Reflection, FloatTextObjectMethodAndVariantAccess) {
   TSample target;
   const MethodInfo* changed = TDerived::StaticClass()->Properties().FindMethod("CHANGED");
   ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(props.FindMethod("changed", props.Find("OnChange")->PropType())->code, changed->code);
+  EXPECT_EQ(props.FindMethod("changed", TypeInfoOf<TEvent<void()>>()), nullptr);  // another signature
   EXPECT_EQ(changed->signature, props.Find("OnChange")->PropType());
   props.Find("OnChange")->SetMethod(&s, TMethod{changed->code, &target});
   s.onChange(&s);

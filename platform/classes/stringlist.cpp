@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+#include "platform/classes/filer.h"
+
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/rtlconsts.h"
@@ -231,6 +233,34 @@ void TStringList::Changed() {
     return;
   }
   OnChange(this);
+}
+
+void TStringList::DeclareProperties(TFiler* filer) {
+  TPersistent::DeclareProperties(filer);
+  filer->DeclareProperty(
+      "Strings", [this](TReader& reader) { ReadStrings(reader); }, [this](TWriter& writer) { WriteStrings(writer); },
+      Count() > 0);
+}
+
+void TStringList::ReadStrings(TReader& reader) {
+  // One change for the whole list.
+  BeginUpdate();
+  try {
+    Clear();
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) Add(reader.ReadString());
+    reader.ReadListEnd();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStringList::WriteStrings(TWriter& writer) {
+  writer.WriteListBegin();
+  for (const Item& item : items_) writer.WriteString(item.text.View());
+  writer.WriteListEnd();
 }
 
 }  // namespace classes

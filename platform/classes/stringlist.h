@@ -1,7 +1,8 @@
 // TStringList: a list of texts, each with an attached object reference (not owned), optionally kept sorted, with a
 // rule for duplicate texts in a sorted list. The default comparison ignores letter case under the system code page
 // (rtl::AnsiCompareText); with CaseSensitive it compares the bytes. OnChange tells of every change of the texts,
-// their objects or their order, except while updates are held. One thread at a time.
+// their objects or their order, except while updates are held. In an object stream the texts travel as the
+// declared property "Strings": a list of string values (the objects do not travel). One thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include "platform/classes/typeinfo.h"
 
 namespace classes {
+
+class TReader;
+class TWriter;
 
 // What a sorted list does with a text it already holds: leave it out, add it again, or raise EStringListError
 // "String list does not allow duplicates".
@@ -71,6 +75,9 @@ class TStringList : public TPersistent {
   // duplicates rule as adding the texts one by one would; under dupError a duplicate leaves the list unchanged.
   void Assign(const TPersistent* source) override;
 
+  // Declares "Strings" (has data when the list is not empty). Reading it replaces the texts.
+  void DeclareProperties(TFiler* filer) override;
+
   // The list's own comparison of two texts (case rule as set).
   int CompareTexts(std::string_view a, std::string_view b) const;
 
@@ -86,6 +93,8 @@ class TStringList : public TPersistent {
   void InsertItem(int index, const AnsiString& text, TObject* object);
   // Tells OnChange now, or at the end of the hold.
   virtual void Changed();
+  void ReadStrings(TReader& reader);
+  void WriteStrings(TWriter& writer);
 
  private:
   struct Item {

@@ -23,9 +23,80 @@ int64_t TypeInfo::EnumValue(std::string_view ident) const {
   return -1;
 }
 
+bool TypeInfo::IdentToInt(std::string_view ident, int64_t& value) const {
+  for (const IntegerIdent& i : idents) {
+    if (rtl::SameText(i.name, ident)) {
+      value = i.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TypeInfo::IntToIdent(int64_t value, std::string_view& ident) const {
+  for (const IntegerIdent& i : idents) {
+    if (i.value == value) {
+      ident = i.name;
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 constexpr std::string_view kBooleanNames[] = {"False", "True"};
+
+// System colours are 0x80000000 plus the index of the system's colour slot.
+constexpr int64_t SystemColor(int index) { return static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(index)); }
+
+constexpr IntegerIdent kColorIdents[] = {
+    {0x000000, "clBlack"},
+    {0x000080, "clMaroon"},
+    {0x008000, "clGreen"},
+    {0x008080, "clOlive"},
+    {0x800000, "clNavy"},
+    {0x800080, "clPurple"},
+    {0x808000, "clTeal"},
+    {0x808080, "clGray"},
+    {0xC0C0C0, "clSilver"},
+    {0x0000FF, "clRed"},
+    {0x00FF00, "clLime"},
+    {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},
+    {0xFF00FF, "clFuchsia"},
+    {0xFFFF00, "clAqua"},
+    {0xFFFFFF, "clWhite"},
+    {SystemColor(0), "clScrollBar"},
+    {SystemColor(1), "clBackground"},
+    {SystemColor(2), "clActiveCaption"},
+    {SystemColor(3), "clInactiveCaption"},
+    {SystemColor(4), "clMenu"},
+    {SystemColor(5), "clWindow"},
+    {SystemColor(6), "clWindowFrame"},
+    {SystemColor(7), "clMenuText"},
+    {SystemColor(8), "clWindowText"},
+    {SystemColor(9), "clCaptionText"},
+    {SystemColor(10), "clActiveBorder"},
+    {SystemColor(11), "clInactiveBorder"},
+    {SystemColor(12), "clAppWorkSpace"},
+    {SystemColor(13), "clHighlight"},
+    {SystemColor(14), "clHighlightText"},
+    {SystemColor(15), "clBtnFace"},
+    {SystemColor(16), "clBtnShadow"},
+    {SystemColor(17), "clGrayText"},
+    {SystemColor(18), "clBtnText"},
+    {SystemColor(19), "clInactiveCaptionText"},
+    {SystemColor(20), "clBtnHighlight"},
+    {SystemColor(21), "cl3DDkShadow"},
+    {SystemColor(22), "cl3DLight"},
+    {SystemColor(23), "clInfoText"},
+    {SystemColor(24), "clInfoBk"},
+    {0x1FFFFFFF, "clNone"},
+    {0x20000000, "clDefault"},
+};
+constexpr TypeInfo kColor =
+    MakeOrdinalType(TypeKind::Integer, "TColor", OrdKind::SLong, -2147483648LL, 2147483647, kColorIdents);
 
 constexpr TypeInfo kShortInt = MakeOrdinalType(TypeKind::Integer, "ShortInt", OrdKind::SByte, -128, 127);
 constexpr TypeInfo kByte = MakeOrdinalType(TypeKind::Integer, "Byte", OrdKind::UByte, 0, 255);
@@ -49,6 +120,8 @@ constexpr TypeInfo kWideString = MakeType(TypeKind::WString, "WideString");
 constexpr TypeInfo kVariant = MakeType(TypeKind::Variant, "Variant");
 
 }  // namespace
+
+const TypeInfo* ColorTypeInfo() { return &kColor; }
 
 const TypeInfo* OrbTypeInfoOf(int8_t*) { return &kShortInt; }
 const TypeInfo* OrbTypeInfoOf(uint8_t*) { return &kByte; }

@@ -6,7 +6,8 @@
 //   int8_t ShortInt, uint8_t Byte, int16_t SmallInt, uint16_t Word, int32_t Integer, uint32_t Cardinal,
 //   int64_t Int64, bool Boolean (an enumeration False, True), char Char, char16_t WideChar,
 //   float Single, double Double, rtl::Float80 Extended, Currency, TDateTime,
-//   rtl::ShortString, rtl::AnsiString, std::u16string WideString, VariantValue Variant,
+//   rtl::ShortString, rtl::ShortStringOf<N> String[N], rtl::AnsiString, std::u16string WideString,
+//   VariantValue Variant,
 //   T* for a class T of the layer (object of class T), TEvent<...> (method), SetOf<E>, and enumerations
 //   declared with ORB_ENUM or described with ORB_ENUM_INFO.
 // Type information objects are compile-time constants; compare them by address.
@@ -49,6 +50,12 @@ enum class TypeKind : uint8_t {
 enum class OrdKind : uint8_t { SByte, UByte, SWord, UWord, SLong, ULong };
 enum class FloatKind : uint8_t { Single, Double, Extended, Currency, DateTime };
 
+// One named value of an integer type (a colour name and its value).
+struct IntegerIdent {
+  int64_t value;
+  std::string_view name;
+};
+
 struct TypeInfo {
   TypeKind kind = TypeKind::Unknown;
   std::string_view name;
@@ -63,9 +70,10 @@ struct TypeInfo {
   const TypeInfo* elementType = nullptr;
   // Class: the class of the objects a property of this type holds.
   const TClass* (*classType)() = nullptr;
-  // Integer types with named values (colour names and the like); both null when the type has none.
-  bool (*identToInt)(std::string_view ident, int64_t& value) = nullptr;
-  bool (*intToIdent)(int64_t value, AnsiString& ident) = nullptr;
+  // Integer types with named values (colour names and the like): the identifier table; empty when none.
+  std::span<const IntegerIdent> idents;
+  // Short strings: the most characters a value holds.
+  uint8_t maxLength = 255;
 
   bool IsOrdinal() const {
     return kind == TypeKind::Integer || kind == TypeKind::Char || kind == TypeKind::Enumeration ||
@@ -82,6 +90,9 @@ struct TypeInfo {
   std::string_view EnumName(int64_t value) const;
   // Enumeration: the ordinal of a name compared without regard to a-z case; -1 when unknown.
   int64_t EnumValue(std::string_view name) const;
+  // Integer types: the value of an identifier of the table (a-z case ignored), and the identifier of a value.
+  bool IdentToInt(std::string_view ident, int64_t& value) const;
+  bool IntToIdent(int64_t value, std::string_view& ident) const;
 };
 
 // Type information of a kind without further details (records, arrays, interfaces, ...).
@@ -93,14 +104,12 @@ constexpr TypeInfo MakeType(TypeKind kind, std::string_view name) {
 }
 // An ordinal type of a kind, storage and range (a named integer type such as a colour, with its identifiers).
 constexpr TypeInfo MakeOrdinalType(TypeKind kind, std::string_view name, OrdKind ord, int64_t min, int64_t max,
-                                   bool (*identToInt)(std::string_view, int64_t&) = nullptr,
-                                   bool (*intToIdent)(int64_t, AnsiString&) = nullptr) {
+                                   std::span<const IntegerIdent> idents = {}) {
   TypeInfo t = MakeType(kind, name);
   t.ordKind = ord;
   t.minValue = min;
   t.maxValue = max;
-  t.identToInt = identToInt;
-  t.intToIdent = intToIdent;
+  t.idents = idents;
   return t;
 }
 constexpr TypeInfo MakeFloatType(std::string_view name, FloatKind floatKind) {
@@ -113,6 +122,10 @@ constexpr TypeInfo MakeEnumType(std::string_view name, OrdKind ord, std::span<co
   t.names = names;
   return t;
 }
+
+// The colour type of the platform: a signed 32-bit value with red in the low byte; negative values name system
+// colours by their low byte. Its identifiers are the colour names (clBlack, clRed, ..., clBtnFace, clNone).
+const TypeInfo* ColorTypeInfo();
 
 // Currency: a signed 64-bit amount in units of 1/10000.
 struct Currency {
@@ -311,6 +324,20 @@ template <class E>
 struct IsSet<SetOf<E>> : std::true_type {
   using Element = E;
 };
+template <class V>
+struct IsShortStringOf : std::false_type {};
+template <uint8_t N>
+struct IsShortStringOf<rtl::ShortStringOf<N>> : std::true_type {
+  static constexpr uint8_t kCapacity = N;
+};
+template <uint8_t N>
+struct ShortStringOfInfo {
+  static constexpr TypeInfo kInfo = [] {
+    TypeInfo t = MakeType(TypeKind::ShortString, "ShortString");
+    t.maxLength = N;
+    return t;
+  }();
+};
 template <class E>
 const TypeInfo* SetTypeInfo() {
   static const TypeInfo kInfo = [] {
@@ -331,6 +358,8 @@ const TypeInfo* TypeInfoOf() {
     return &detail::EventTypeInfo<V>::kInfo;
   } else if constexpr (detail::IsSet<V>::value) {
     return detail::SetTypeInfo<typename detail::IsSet<V>::Element>();
+  } else if constexpr (detail::IsShortStringOf<V>::value) {
+    return &detail::ShortStringOfInfo<detail::IsShortStringOf<V>::kCapacity>::kInfo;
   } else {
     return OrbTypeInfoOf(static_cast<V*>(nullptr));
   }

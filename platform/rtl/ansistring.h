@@ -126,6 +126,24 @@ struct ShortString {
 };
 static_assert(sizeof(ShortString) == 256);
 
+// A short text of at most Capacity characters (the platform's String[N]): one length byte, then the characters,
+// held in place.
+template <uint8_t Capacity>
+struct ShortStringOf {
+  uint8_t length = 0;
+  char chars[Capacity] = {};
+
+  ShortStringOf() = default;
+  // Longer texts are cut to their first Capacity characters.
+  ShortStringOf(std::string_view text) {
+    length = static_cast<uint8_t>(text.size() > Capacity ? Capacity : text.size());
+    if (length) std::memcpy(chars, text.data(), length);
+  }
+  std::string_view View() const { return {chars, length}; }
+  AnsiString ToAnsi() const { return AnsiString(chars, length); }
+  friend bool operator==(const ShortStringOf& a, const ShortStringOf& b) { return a.View() == b.View(); }
+};
+
 // Reads a short text handed over by pointer (length byte first).
 inline std::string_view ShortView(const unsigned char* shortText) {
   return shortText ? std::string_view(reinterpret_cast<const char*>(shortText + 1), shortText[0])

@@ -55,4 +55,92 @@ double Float80::ToDouble() const {
   return negative ? -r : r;
 }
 
+uint64_t Float80::Significand() const {
+  uint64_t m;
+  std::memcpy(&m, bytes.data(), 8);
+  return m;
+}
+
+uint16_t Float80::SignExponent() const {
+  uint16_t se;
+  std::memcpy(&se, bytes.data() + 8, 2);
+  return se;
+}
+
+Float80 Float80::FromParts(uint64_t significand, uint16_t signExponent) {
+  Float80 r;
+  std::memcpy(r.bytes.data(), &significand, 8);
+  std::memcpy(r.bytes.data() + 8, &signExponent, 2);
+  return r;
+}
+
+namespace {
+using U128 = unsigned __int128;
+
+// Rounds value >> shift to the nearest integer, ties to even (shift below 128).
+U128 ShiftRounded(U128 value, int shift) {
+  if (shift <= 0) return value;
+  if (shift >= 128) return 0;
+  const U128 kept = value >> shift;
+  const U128 rest = value - (kept << shift);
+  const U128 half = U128{1} << (shift - 1);
+  if (rest > half || (rest == half && (kept & 1))) return kept + 1;
+  return kept;
+}
+}  // namespace
+
+Float80 Float80::FromRatio(int64_t numerator, uint32_t denominator) {
+  if (numerator == 0 || denominator == 0) return Float80{};
+  const bool negative = numerator < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(numerator) : static_cast<uint64_t>(numerator);
+  // Scale the dividend so that the quotient has 65 or 66 bits: 64 for the significand and at least one to round
+  // with, the remainder being the sticky rest. The scaled dividend has at most 97 bits.
+  const int numeratorBits = 64 - std::countl_zero(magnitude);
+  const int denominatorBits = 32 - std::countl_zero(denominator);
+  const int scale = 65 + denominatorBits - numeratorBits;
+  const U128 dividend = static_cast<U128>(magnitude) << scale;
+  const U128 quotient = dividend / denominator;
+  const bool sticky = dividend % denominator != 0;
+  int top = static_cast<uint64_t>(quotient >> 65) ? 65 : 64;  // index of the highest bit
+  const int drop = top - 63;
+  U128 kept = quotient >> drop;
+  const U128 rest = quotient - (kept << drop);
+  const U128 half = U128{1} << (drop - 1);
+  if (rest > half || (rest == half && (sticky || (kept & 1)))) ++kept;
+  if (kept >> 64) {  // rounding carried into a 65th bit
+    kept >>= 1;
+    ++top;
+  }
+  const int exponent = top - scale + 16383;
+  return FromParts(static_cast<uint64_t>(kept), static_cast<uint16_t>((negative ? 0x8000 : 0) | exponent));
+}
+
+bool Float80::ToScaledInt(uint32_t scale, int64_t& result, bool truncate) const {
+  const uint64_t mant = Significand();
+  const uint16_t se = SignExponent();
+  const bool negative = se >> 15;
+  const int exp = se & 0x7FFF;
+  if (exp == 0x7FFF) return false;
+  if (mant == 0 || scale == 0) {
+    result = 0;
+    return true;
+  }
+  // value = mant * 2^(e - 63); the product with the scale fits 96 bits.
+  const int e = (exp == 0 ? 1 : exp) - 16383;
+  const U128 product = static_cast<U128>(mant) * scale;
+  const int shift = 63 - e;
+  U128 magnitude;
+  if (shift >= 0) {
+    magnitude = truncate ? (shift >= 128 ? 0 : product >> shift) : ShiftRounded(product, shift);
+  } else {
+    const int up = -shift;  // the product is at least 1, so 64 more bits are beyond any 64-bit result
+    if (up >= 64 || (product >> (128 - up)) != 0) return false;
+    magnitude = product << up;
+  }
+  const U128 limit = negative ? U128{1} << 63 : (U128{1} << 63) - 1;
+  if (magnitude > limit) return false;
+  result = negative ? static_cast<int64_t>(0 - static_cast<uint64_t>(magnitude)) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
 }  // namespace rtl

@@ -29,6 +29,7 @@ inline constexpr const char* kUnknownProperty = "Property %s does not exist";
 inline constexpr const char* kPropertyException = "Error reading %s%s%s: %s";
 inline constexpr const char* kDuplicateName = "A component named %s already exists";
 inline constexpr const char* kInvalidName = "''%s'' is not a valid component name";
+inline constexpr const char* kAncestorNotFound = "Ancestor for '%s' not found";
 inline constexpr const char* kInvalidBitmap = "Bitmap image is not valid";
 inline constexpr const char* kInvalidGraphic = "Invalid graphic format";
 inline constexpr const char* kJpegError = "JPEG error #%d";

@@ -145,6 +145,27 @@ void TMemoryStream::SaveToFile(const AnsiString& path) {
   SaveToStream(f);
 }
 
+void TViewStream::SetSize(int64_t) { throw EStreamError(consts::kWriteError); }
+
+int32_t TViewStream::Read(void* buffer, int32_t count) {
+  const auto size = static_cast<int64_t>(bytes_.size());
+  if (count <= 0 || position_ >= size) return 0;
+  const int64_t n = std::min<int64_t>(count, size - position_);
+  std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+  position_ += n;
+  return static_cast<int32_t>(n);
+}
+
+int64_t TViewStream::Seek(int64_t offset, SeekOrigin origin) {
+  const int64_t base = origin == SeekOrigin::Beginning ? 0
+                       : origin == SeekOrigin::Current ? position_
+                                                       : static_cast<int64_t>(bytes_.size());
+  int64_t target;
+  if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : INT64_MAX;
+  position_ = target < 0 ? 0 : target;
+  return position_;
+}
+
 TFileStream::TFileStream(const AnsiString& path, int mode) {
   if (mode == fmCreate) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/rtl/ansistring.h"
 
@@ -61,6 +62,23 @@ class TMemoryStream : public TStream {
   uint8_t* data_ = nullptr;
   int64_t size_ = 0;
   int64_t capacity_ = 0;
+  int64_t position_ = 0;
+};
+
+// A read-only stream over bytes that the caller keeps alive (nothing is copied). Writing writes nothing; SetSize
+// raises EStreamError "Stream write error".
+class TViewStream : public TStream {
+ public:
+  explicit TViewStream(std::string_view bytes) : bytes_(bytes) {}
+
+  void SetSize(int64_t newSize) override;
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+
+ private:
+  std::string_view bytes_;
   int64_t position_ = 0;
 };
 

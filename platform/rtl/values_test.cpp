@@ -22,6 +22,51 @@ TEST(Float80, KnownBytesAndRoundTrip) {
   EXPECT_TRUE(std::isinf(huge.ToDouble()));
 }
 
+TEST(Float80, RatiosRoundOnceAndScaledIntegersComeBackExactly) {
+  EXPECT_EQ(Float80::FromRatio(1, 1), Float80::FromDouble(1.0));
+  EXPECT_EQ(Float80::FromRatio(-5, 2), Float80::FromDouble(-2.5));
+  EXPECT_EQ(Float80::FromRatio(INT64_MIN, 1).ToDouble(), -9223372036854775808.0);
+  EXPECT_EQ(Float80::FromRatio(1, 3).ToDouble(), 1.0 / 3);
+  EXPECT_TRUE(Float80::FromRatio(0, 7).IsZero());
+  // 1/10 to 64 bits: 0xCCCCCCCCCCCCCCCD, exponent 0x3FFB (rounded up).
+  const uint8_t tenth[10] = {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFB, 0x3F};
+  EXPECT_EQ(0, std::memcmp(Float80::FromRatio(1, 10).bytes.data(), tenth, 10));
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const int64_t units = static_cast<int64_t>(x) >> (i % 40);
+    int64_t back = 0;
+    ASSERT_TRUE(Float80::FromRatio(units, 10000).ToScaledInt(10000, back));
+    ASSERT_EQ(back, units);
+  }
+  for (int64_t units : {INT64_MAX, INT64_MIN, int64_t{12345678901234567}}) {
+    int64_t back = 0;
+    EXPECT_TRUE(Float80::FromRatio(units, 10000).ToScaledInt(10000, back));
+    EXPECT_EQ(back, units);
+  }
+}
+
+TEST(Float80, ScaledIntegersRoundToEvenAndRefuseWhatDoesNotFit) {
+  struct Case {
+    double value;
+    int64_t want;
+  };
+  for (const Case& c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{-2.5, -2}, Case{-0.75, -1}, Case{1e-300, 0}}) {
+    int64_t got = 99;
+    EXPECT_TRUE(Float80::FromDouble(c.value).ToScaledInt(1, got)) << c.value;
+    EXPECT_EQ(got, c.want) << c.value;
+  }
+  int64_t got = 0;
+  EXPECT_FALSE(Float80::FromDouble(9223372036854775808.0).ToScaledInt(1, got));
+  EXPECT_TRUE(Float80::FromDouble(-9223372036854775808.0).ToScaledInt(1, got));
+  EXPECT_EQ(got, INT64_MIN);
+  EXPECT_FALSE(Float80::FromDouble(1e30).ToScaledInt(10000, got));
+  EXPECT_FALSE(Float80::FromDouble(NAN).ToScaledInt(1, got));
+  EXPECT_FALSE(Float80::FromDouble(INFINITY).ToScaledInt(1, got));
+}
+
 TEST(Variant, ToText) {
   auto make = [](uint16_t vt) {
     Variant v;

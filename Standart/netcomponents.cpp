@@ -1,0 +1,268 @@
+#include "Standart/netcomponents.h"
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "Standart/netreader.h"
+#include "Standart/netwriter.h"
+#include "platform/classes/registry.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+
+namespace standart {
+
+using classes::PropInfo;
+using classes::TComponent;
+using classes::TComponentState;
+using classes::TPersistent;
+
+bool ComponentReference(const TComponent* component, const TComponent* lookupRoot, rtl::AnsiString& reference) {
+  const TComponent* owner = component->Owner();
+  if (lookupRoot && owner == lookupRoot) {
+    reference = component->Name();
+  } else if (component == lookupRoot) {
+    reference = "Owner";
+  } else if (owner && !owner->Name().IsEmpty() && !component->Name().IsEmpty()) {
+    reference = owner->Name() + "." + component->Name();
+  } else if (!owner && !component->Name().IsEmpty()) {
+    reference = component->Name() + ".Owner";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- Writer ---
+
+void TNetWriter::WriteRootComponent(TComponent* component) {
+  AssignRoot(component);
+  SetLookupRoot(component);
+  WriteSignature();
+  WriteComponent(component, 0);
+}
+
+void TNetWriter::WriteComponent(TComponent* component, int depth) {
+  // A component that enumerates itself (or an ancestor) among its children would never end.
+  if (component->HasState(classes::csWriting)) {
+    throw rtl::EWriteError(rtl::Format("Component %s is written inside itself", {component->Name()}));
+  }
+  if (depth >= classes::TReader::kMaxNesting) throw rtl::EWriteError("Component tree nested too deeply");
+  TComponent* const keptRoot = root_;
+  component->SetStateMark(classes::csWriting, true);
+  auto restore = [&] {
+    root_ = keptRoot;
+    component->SetStateMark(classes::csWriting, false);
+  };
+  try {
+    const bool isInline = component->HasState(classes::csInline);
+    WritePrefix(isInline ? classes::ffInline : 0, 0);
+    WriteStr(component->ClassName());
+    WriteStr(component->Name().View());
+    WriteProperties(component, nullptr);
+    WriteStrucEnd();
+    if (isInline) root_ = component;
+    component->GetChildren([&](TComponent* child) { WriteComponent(child, depth + 1); }, root_);
+    WriteListEnd();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void TNetWriter::WriteComponentProperty(TPersistent*, const PropInfo* p, TComponent* component) {
+  if (Root()) {
+    rtl::AnsiString reference;
+    if (!ComponentReference(component, LookupRoot(), reference)) return;
+    WriteStrucName(p->Name());
+    WriteIdent(reference.View());
+    return;
+  }
+  // Outside any tree: the component as a tree of its own, its names unprefixed at the current level.
+  WriteStrucName(p->Name());
+  component->SetStateMark(classes::csInline, true);
+  std::string keptPrefix = std::move(NamePrefix);
+  NamePrefix.clear();
+  auto restore = [&] {
+    AssignRoot(nullptr);
+    SetLookupRoot(nullptr);
+    NamePrefix = std::move(keptPrefix);
+  };
+  try {
+    WriteRootComponent(component);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+// --- Reader ---
+
+// What one tree read gathers: the components read, each once, in reading order.
+struct TNetReader::TreeRead {
+  std::vector<TComponent*> loaded;
+  std::unordered_set<TComponent*> seen;
+  int count = 1;  // the root
+
+  void Add(TComponent* component) {
+    if (seen.insert(component).second) loaded.push_back(component);
+  }
+};
+
+namespace {
+
+const TComponent::MetaClass* ComponentClass(const classes::TClass* cls, std::string_view name) {
+  const auto* meta = classes::ClassAs<TComponent>(cls);
+  if (!meta) throw rtl::EClassNotFound(rtl::Format(rtl::consts::kClassNotFound, {name}));
+  return meta;
+}
+
+}  // namespace
+
+TComponent* TNetReader::ReadComponentTree(TComponent* component, const classes::TClass*) {
+  ReadSignature();
+  classes::WriteLockGuard nameSpace(classes::GlobalNameSpace());
+  std::unique_ptr<TComponent> made;
+  TComponent* root = component;
+  std::vector<TComponent*>* const keptList = ReadComponents;
+  try {
+    uint8_t flags = 0;
+    int32_t childPos = 0;
+    ReadPrefix(flags, childPos);  // not used for the root
+    if (!root) {
+      const std::string className(ReadStrView(textScratch_));
+      made.reset(TComponent::Construct(ComponentClass(classes::FindClass(className), className), nullptr, {}));
+      root = made.get();
+      root->SetName(ReadStr());
+    } else {
+      root->DestroyComponents();
+      ReadStrView(textScratch_);  // the class name is not compared
+      if (root->HasState(classes::csDesigning)) {
+        ReadStrView(textScratch_);
+      } else {
+        root->SetStateMark(classes::csLoading, true);
+        root->SetStateMark(classes::csReading, true);
+        root->SetName(classes::UniqueGlobalName(ReadStrView(textScratch_), root));
+      }
+    }
+    AssignRoot(root);
+    SetLookupRoot(root);
+    TreeRead tree;
+    tree.Add(root);
+    ReadComponents = &tree.loaded;
+    SetOwner(root);
+    root->SetStateMark(classes::csLoading, true);
+    root->SetStateMark(classes::csReading, true);
+    ReadComponentData(root, tree);
+    root->SetStateMark(classes::csReading, false);
+    for (TComponent* c : tree.loaded) c->Loaded();
+    ReadComponents = keptList;
+    classes::GlobalFixupReferences();
+  } catch (...) {
+    ReadComponents = keptList;
+    if (root) {
+      classes::RemoveFixupReferences(root, {});
+      root->SetStateMark(classes::csReading, false);
+    }
+    throw;  // `made` frees a root made here, and with it what it owns
+  }
+  return made ? made.release() : root;
+}
+
+void TNetReader::ReadComponentData(TComponent* component, TreeRead& tree) {
+  // The outermost scope gathers the references of everything below it and resolves them at its end.
+  std::vector<TPropFixup> references;
+  const bool outermost = PendingRefs == nullptr;
+  if (outermost) PendingRefs = &references;
+  TComponent* const keptParent = Parent();
+  TComponent* const keptOwner = Owner();
+  auto restore = [&] {
+    SetParent(keptParent);
+    SetOwner(keptOwner);
+    if (outermost) PendingRefs = nullptr;
+  };
+  try {
+    ReadProperties(component, nullptr);
+    SetParent(component->GetChildParent());
+    TComponent* childOwner = component->GetChildOwner();
+    SetOwner(childOwner ? childOwner : Root());
+    while (!EndOfList()) ReadChildComponent(tree);
+    ReadValue();  // tagNull
+  } catch (...) {
+    restore();
+    throw;  // nothing is resolved
+  }
+  restore();
+  if (outermost) {
+    for (const TPropFixup& f : references) classes::ResolveFixup(f);
+  }
+}
+
+void TNetReader::ReadChildComponent(TreeRead& tree) {
+  Nesting nested(*this);
+  if (++tree.count > kMaxTreeComponents) {
+    throw rtl::EReadError(rtl::Format("Component tree holds more than %d components", {kMaxTreeComponents}));
+  }
+  uint8_t flags = 0;
+  int32_t childPos = 0;
+  ReadPrefix(flags, childPos);
+  const std::string className(ReadStrView(textScratch_));
+  const rtl::AnsiString name = ReadStr();
+  if (flags & classes::ffInherited) throw rtl::EReadError(rtl::Format(rtl::consts::kAncestorNotFound, {name}));
+  const classes::TClass* cls = Root()->ClassType()->Properties().FindFieldClass(className);
+  if (!cls) cls = classes::GetClass(className);
+  const TComponentState marks =
+      (flags & classes::ffInline) ? TComponentState{classes::csInline, classes::csLoading} : TComponentState{};
+  // Owned by the current owner as soon as it exists; freed (and so taken from its owner) when its reading fails.
+  std::unique_ptr<TComponent> child(TComponent::Construct(ComponentClass(cls, className), Owner(), marks));
+  child->SetParentComponent(Parent());
+  child->SetName(name);
+  if (classes::FindGlobalComponent(name.View()) == child.get()) child->SetStateMark(classes::csInline, true);
+  child->SetStateMark(classes::csLoading, true);
+  child->SetStateMark(classes::csReading, true);
+  ReadComponentData(child.get(), tree);
+  child->SetStateMark(classes::csReading, false);
+  if ((flags & classes::ffChildPos) && Parent()) Parent()->SetChildOrder(child.get(), childPos);
+  tree.Add(child.release());
+}
+
+void TNetReader::ReadComponentProperty(TPersistent* instance, const PropInfo* p) {
+  const classes::TClass* cls = p->PropType()->ClassType();
+  if (!cls || !cls->InheritsFrom(TComponent::StaticClass())) InvalidValue();
+  if (Root()) {
+    TPropFixup reference{instance, Root(), p, {}, ReadIdent()};
+    if (!p->HasSetter()) return;  // nowhere to put it
+    if (PendingRefs) {
+      PendingRefs->push_back(std::move(reference));
+    } else {
+      classes::WriteLockGuard nameSpace(classes::GlobalNameSpace());
+      classes::ResolveFixup(reference);
+    }
+    return;
+  }
+  // Outside any tree: an embedded tree, into the component the property holds or a new one.
+  auto* current = classes::As<TComponent>(p->GetObject(instance));
+  auto clearRoot = [&] {
+    AssignRoot(nullptr);
+    SetLookupRoot(nullptr);
+    SetOwner(nullptr);
+    SetParent(nullptr);
+  };
+  TComponent* result = nullptr;
+  try {
+    result = ReadComponentTree(current, nullptr);
+  } catch (...) {
+    clearRoot();
+    throw;
+  }
+  clearRoot();
+  if (result == current) return;
+  std::unique_ptr<TComponent> made(result);
+  p->SetObject(instance, result);  // a component of another class than the property's is refused here
+  made.release();
+}
+
+}  // namespace standart

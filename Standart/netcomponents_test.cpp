@@ -1,0 +1,463 @@
+#include "Standart/netcomponents.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "Standart/comptree_test_support.h"
+#include "Standart/stream_test_support.h"
+#include "platform/classes/registry.h"
+
+namespace comptreetest {
+namespace {
+
+using classes::TComponent;
+using streamtest::Bytes;
+using streamtest::Name;
+using streamtest::ReadOne;
+using streamtest::WriteOne;
+
+class Trees : public ::testing::Test {
+ protected:
+  Trees() { RegisterTreeClasses(); }
+  ~Trees() override { UnRegisterTreeClasses(); }
+  streamtest::Registered registered_;
+};
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rtl::Exception& e) {
+    return std::string(e.Message().View());
+  }
+  return "<no error>";
+}
+
+// A form with a timer, a panel holding a label and a button (the button's class is known only from the form's
+// field), an inline frame owning a control, and controls whose references cover every case of the reference
+// table, a cycle among them.
+struct Sample {
+  std::unique_ptr<TComponent> stray{new TComponent(nullptr)};  // unnamed, outside the tree
+  std::unique_ptr<TTestForm> form{new TTestForm(nullptr)};
+  TTestTimer* clock = new TTestTimer(form.get());
+  TTestPanel* top = new TTestPanel(form.get());
+  TTestLabel* title = new TTestLabel(form.get());
+  TTestButton* ok = new TTestButton(form.get());
+  TTestFrame* frame = new TTestFrame(form.get());
+  TTestControl* inner = new TTestControl(frame);
+  TTestControl* far = new TTestControl(form.get());
+  TTestControl* glob = new TTestControl(form.get());
+  TTestControl* lost = new TTestControl(form.get());
+  TComponent* strayChild = new TComponent(stray.get());  // in an unnamed owner: not referable
+
+  explicit Sample(TComponent* other) {
+    form->SetName("MainForm");
+    form->Caption = "Main";
+    form->Left = 5;
+    clock->SetName("Clock");
+    clock->Interval = 250;
+    clock->OnTimer = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(form.get());
+    top->SetName("Top");
+    top->SetParent(form.get());
+    top->Align = taTop;
+    top->BevelWidth = 3;
+    top->Link = form.get();  // "Owner"
+    title->SetName("Title");
+    title->SetParent(top);
+    title->Caption = "Hello";
+    title->Font->Name = "Mono";
+    title->Font->Size = 14;
+    ok->SetName("OkButton");
+    ok->SetParent(top);
+    ok->Default = true;
+    ok->OnClick = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(form.get());
+    title->FocusControl = ok;  // owned by the lookup root: "OkButton"
+    ok->Link = title;          // and back: a cycle
+    frame->SetName("Frame1");
+    frame->SetParent(form.get());
+    frame->SetStateMark(classes::csInline, true);
+    inner->SetName("Inner");
+    inner->SetParent(frame);
+    inner->Top = -300;
+    inner->Link = title;  // written under the frame as root, named from the lookup root: "Title"
+    far->SetName("Far");
+    far->SetParent(form.get());
+    far->Link = inner;  // "Frame1.Inner"
+    glob->SetName("Glob");
+    glob->SetParent(form.get());
+    glob->Link = other;  // "Other.Owner"
+    lost->SetName("Lost");
+    lost->SetParent(form.get());
+    lost->Link = strayChild;  // nothing written
+    lost->Visible = false;
+  }
+};
+
+std::vector<TTestControl*> ControlsOf(TComponent* root) {
+  std::vector<TTestControl*> all;
+  std::function<void(TComponent*)> walk = [&](TComponent* c) {
+    for (int i = 0; i < c->ComponentCount(); ++i) {
+      if (auto* control = classes::As<TTestControl>(c->Components(i))) all.push_back(control);
+      walk(c->Components(i));
+    }
+  };
+  walk(root);
+  return all;
+}
+
+TEST_F(Trees, ATreeComesBackIntoANewTreeAndIntoAnExistingComponent) {
+  TTestControl other(nullptr);
+  other.SetName("Other");
+  classes::AddGlobalComponent(&other);
+  Sample sample(&other);
+  const std::string bytes = WriteOne(sample.form.get());
+  sample.lost->Link = nullptr;  // what the reader will see: the reference was not written
+  const std::string expected = DescribeTree(sample.form.get());
+  EXPECT_NE(expected.find("Link=outside:Other"), std::string::npos);
+  EXPECT_EQ(classes::GetClass("TTestButton"), nullptr);
+
+  auto check = [&](TTestForm* read) {
+    EXPECT_EQ(DescribeTree(read), expected);
+    auto* ok = classes::As<TTestButton>(read->FindComponent("OkButton"));
+    ASSERT_NE(ok, nullptr);  // made from the class of the form's published field
+    EXPECT_EQ(read->OkButton, ok);
+    EXPECT_EQ(read->Title, read->FindComponent("Title"));
+    EXPECT_EQ(ok->OnClick.Method().data, read);
+    EXPECT_EQ(classes::As<TTestControl>(read->FindComponent("Glob"))->Link, &other);
+    auto* frame = classes::As<TTestFrame>(read->FindComponent("Frame1"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ((frame->constructionMarks), (classes::TComponentState{classes::csInline, classes::csLoading}));
+    EXPECT_EQ(classes::As<TTestControl>(read->FindComponent("Far"))->Link, frame->FindComponent("Inner"));
+    for (TTestControl* c : ControlsOf(read)) {
+      EXPECT_EQ(c->loadedCount, 1) << c->Name().ToStd();
+      EXPECT_FALSE(c->HasState(classes::csLoading) || c->HasState(classes::csReading)) << c->Name().ToStd();
+    }
+  };
+
+  std::unique_ptr<classes::TPersistent> made(ReadOne(nullptr, bytes));
+  auto* fresh = classes::As<TTestForm>(made.get());
+  ASSERT_NE(fresh, nullptr);
+  check(fresh);
+
+  TTestForm existing(nullptr);
+  (new TTestTimer(&existing))->SetName("Junk");
+  EXPECT_EQ(ReadOne(&existing, bytes), &existing);
+  EXPECT_EQ(existing.FindComponent("Junk"), nullptr);  // what it owned before is gone
+  check(&existing);
+  classes::RemoveGlobalComponent(&other);
+}
+
+// The layout of a one-component tree, byte for byte.
+TEST_F(Trees, ALoneComponentsBytes) {
+  TTestTimer timer(nullptr);
+  timer.SetName("T");
+  timer.Interval = 5;
+  const streamtest::Parts parts = streamtest::WriteParts(&timer);
+  EXPECT_EQ(parts.struc, Name("TTestTimer") + Name("Tag") + Name("Interval") + Name("OnTimer") + Bytes({0, 1}));
+  EXPECT_EQ(parts.data, "TPF0" + Name("TTestTimer") + Name("T") + Bytes({2, 0, 2, 5, 13, 0}));
+}
+
+TEST_F(Trees, AReadRootTakesAGlobalNameOnlyOnce) {
+  TTestForm first(nullptr), second(nullptr);
+  first.SetName("Form");
+  second.SetName("Form_1");
+  classes::AddGlobalComponent(&first);
+  TTestForm source(nullptr);
+  source.SetName("Form");
+  const std::string bytes = WriteOne(&source);
+  struct Case {
+    bool secondIsGlobal;
+    const char* expected;
+  };
+  for (const Case& c : {Case{false, "Form_1"}, Case{true, "Form_2"}}) {
+    if (c.secondIsGlobal) classes::AddGlobalComponent(&second);
+    TTestForm target(nullptr);
+    ReadOne(&target, bytes);
+    EXPECT_EQ(target.Name(), c.expected);
+  }
+  first.SetName("Gone");  // the only global of that name reads its own name back
+  classes::AddGlobalComponent(&source);
+  ReadOne(&source, bytes);
+  EXPECT_EQ(source.Name(), "Form");
+  classes::RemoveGlobalComponent(&first);
+  classes::RemoveGlobalComponent(&second);
+  classes::RemoveGlobalComponent(&source);
+}
+
+// The reference of a label's FocusControl, replaced in the stream by other name paths.
+TEST_F(Trees, NamePathsOfReferences) {
+  TTestForm form(nullptr);
+  form.SetName("F");
+  auto* frame = new TTestFrame(&form);
+  frame->SetName("Frame1");
+  frame->SetParent(&form);
+  frame->SetStateMark(classes::csInline, true);
+  auto* inner = new TTestControl(frame);
+  inner->SetName("Inner");
+  inner->SetParent(frame);
+  (new TTestTimer(&form))->SetName("Clock");
+  auto* ref = new TTestLabel(&form);
+  ref->SetName("Ref");
+  ref->SetParent(&form);
+  ref->FocusControl = inner;
+  const std::string bytes = WriteOne(&form);
+  const std::string written = Bytes({7, 12}) + "Frame1.Inner";
+  const size_t at = bytes.find(written);
+  ASSERT_NE(at, std::string::npos);
+
+  struct Case {
+    const char* path;
+    const char* expected;  // the component's name, "F" for the root, "" for nil
+  };
+  const Case cases[] = {
+      {"Frame1.Inner", "Inner"},
+      {"Frame1->Inner", "Inner"},
+      {"Frame1-Inner", "Inner"},
+      {"frame1.INNER", "Inner"},
+      {"Owner", "F"},
+      {"Frame1.Missing", ""},
+      {"Missing", ""},
+      {"Clock", ""},  // a timer is not a control
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.path;
+    std::string patched = bytes;
+    patched.replace(at, written.size(), Bytes({7, static_cast<int>(path.size())}) + path);
+    std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, patched));
+    auto* label = classes::As<TTestLabel>(static_cast<TTestForm*>(read.get())->FindComponent("Ref"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->FocusControl ? label->FocusControl->Name().ToStd() : "", c.expected) << c.path;
+  }
+  EXPECT_EQ(classes::GlobalFixupCount(), 0);
+}
+
+TEST_F(Trees, ReferencesByTheirRelationToTheLookupRoot) {
+  TTestForm root(nullptr), stranger(nullptr);
+  root.SetName("Root");
+  auto* owned = new TTestControl(&root);
+  owned->SetName("A");
+  auto* deeper = new TTestControl(owned);
+  deeper->SetName("B");
+  auto* unnamedOwner = new TTestControl(&stranger);
+  auto* underUnnamed = new TTestControl(unnamedOwner);
+  underUnnamed->SetName("C");
+  TTestControl lonely(nullptr), nameless(nullptr);
+  lonely.SetName("Lonely");
+  struct Case {
+    TComponent* component;
+    const char* reference;  // null: none
+  };
+  const Case cases[] = {
+      {owned, "A"},        {&root, "Owner"}, {deeper, "A.B"}, {&lonely, "Lonely.Owner"}, {underUnnamed, nullptr},
+      {&nameless, nullptr}};
+  for (const Case& c : cases) {
+    rtl::AnsiString reference;
+    const bool has = standart::ComponentReference(c.component, &root, reference);
+    EXPECT_EQ(has, c.reference != nullptr);
+    if (has) {
+      EXPECT_EQ(reference, c.reference);
+    }
+  }
+}
+
+TEST_F(Trees, AComponentOfAPlainObjectTravelsEmbeddedAndInline) {
+  TTestHolder holder;
+  holder.Count = 2;
+  auto* panel = new TTestPanel(nullptr);
+  holder.Part = panel;
+  panel->SetName("Embedded");
+  panel->BevelWidth = 7;
+  auto* child = new TTestControl(panel);
+  child->SetName("Child");
+  child->SetParent(panel);
+  child->Link = panel;
+  const std::string bytes = WriteOne(&holder);
+  EXPECT_NE(bytes.find("TPF0\xF4" + Name("TTestPanel") + Name("Embedded")), std::string::npos);
+  EXPECT_TRUE(panel->HasState(classes::csInline));  // it stays marked
+
+  // The root's prefix flags are not read: the copy is not marked inline.
+  std::string expected = DescribeTree(panel);
+  expected.erase(expected.find(" inline"), 7);
+  auto copy = std::make_unique<TTestHolder>();
+  EXPECT_EQ(ReadOne(copy.get(), bytes), copy.get());
+  EXPECT_EQ(copy->Count, 2);
+  auto* readPanel = classes::As<TTestPanel>(copy->Part);
+  ASSERT_NE(readPanel, nullptr);
+  EXPECT_EQ(DescribeTree(readPanel), expected);
+  EXPECT_EQ(classes::As<TTestControl>(readPanel->FindComponent("Child"))->Link, readPanel);
+
+  // Read again into the holder that has one: into that component.
+  TComponent* kept = copy->Part;
+  ReadOne(copy.get(), bytes);
+  EXPECT_EQ(copy->Part, kept);
+  EXPECT_EQ(DescribeTree(kept), expected);
+}
+
+// A form whose OkButton is a child right after the panel's first one.
+std::string FormWithTwoButtons() {
+  TTestForm form(nullptr);
+  form.SetName("F");
+  auto* panel = new TTestPanel(&form);
+  panel->SetName("P");
+  panel->SetParent(&form);
+  auto* first = new TTestControl(&form);
+  first->SetName("First");
+  first->SetParent(panel);
+  auto* ok = new TTestButton(&form);
+  ok->SetName("OkButton");
+  ok->SetParent(panel);
+  return WriteOne(&form);
+}
+
+TEST_F(Trees, PrefixFlagsOfOtherProducers) {
+  const std::string bytes = FormWithTwoButtons();
+  const std::string button = Name("TTestButton") + Name("OkButton");
+  const size_t at = bytes.find(button);
+  ASSERT_NE(at, std::string::npos);
+
+  std::string inherited = bytes;
+  inherited.insert(at, "\xF1");
+  EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, inherited); }), "Ancestor for 'OkButton' not found");
+
+  std::string positioned = bytes;
+  positioned.insert(at, Bytes({0xF2, 2, 0}));  // child position 0
+  std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, positioned));
+  auto* panel = classes::As<TTestPanel>(static_cast<TTestForm*>(read.get())->FindComponent("P"));
+  ASSERT_EQ(panel->Controls().size(), 2u);
+  EXPECT_EQ(panel->Controls()[0]->Name(), "OkButton");
+
+  std::string unsigned_ = bytes;
+  const size_t signature = bytes.find("TPF0");
+  unsigned_.replace(signature, 4, "TPF1");
+  EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, unsigned_); }), "Invalid stream format");
+}
+
+// The one-stream layout of a tree whose components publish nothing the struc names: `components` end markers,
+// the root "F" of `rootClass`, then `children`.
+std::string BareTree(int components, const std::string& children, const std::string& rootClass = "TTestForm") {
+  std::string struc = Name(rootClass);
+  for (int i = 0; i < components; ++i) struc += Bytes({0, 1});
+  const auto length = static_cast<uint32_t>(struc.size());
+  std::string out(reinterpret_cast<const char*>(&length), 4);
+  return out + struc + "TPF0" + Name(rootClass) + Name("F") + children + Bytes({0});
+}
+std::string Child(const std::string& cls, const std::string& name, const std::string& inside = "") {
+  return Name(cls) + Name(name) + inside + Bytes({0});
+}
+
+// No error leaves a component, a pending fix-up or the lock behind.
+void ExpectNothingLeftBehind(int live) {
+  EXPECT_EQ(LiveCount::live, live);
+  EXPECT_EQ(classes::GlobalFixupCount(), 0);
+  EXPECT_FALSE(classes::GlobalNameSpace().IsWriting());
+  std::thread other([] { classes::WriteLockGuard guard(classes::GlobalNameSpace()); });
+  other.join();
+}
+
+TEST_F(Trees, HostileTreesFailClearly) {
+  std::string million;
+  for (int i = 0; i < 1000000; ++i) million += Child("TTestTimer", "");
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep = Child("TTestPanel", "", deep);
+  const std::string longName = "A" + std::string(254, 'b');
+  struct Case {
+    std::string stream;
+    std::string message;
+  };
+  const Case cases[] = {
+      {BareTree(2, Child("TNoSuch", "X")), "Class TNoSuch not found"},
+      {BareTree(2, Child("TTestHolder", "X")), "Class TTestHolder not found"},
+      {BareTree(1, "", "TTestHolder"), "Can not create object of type TTestHolder"},
+      {BareTree(1000001, million), "Component tree holds more than 10000 components"},
+      {BareTree(301, deep), "Object stream nested too deeply"},
+      {BareTree(2, Child("TTestControl", "1st")), "''1st'' is not a valid component name"},
+      {BareTree(3, Child("TTestControl", "X") + Child("TTestTimer", "x")), "A component named x already exists"},
+      {BareTree(3, Child("TTestControl", "X") + Child(std::string(200, 'Q'), "Y")),
+       "Class " + std::string(200, 'Q') + " not found"},
+      {BareTree(2, Child("TTestTimer", longName)), "<no error>"},
+      {BareTree(2, Child("TTestTimer", "T")).substr(0, 40), "Stream read error"},
+  };
+  const int live = LiveCount::live;
+  for (const Case& c : cases) {
+    EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, c.stream); }), c.message) << c.message;
+    ExpectNothingLeftBehind(live);
+  }
+  // A root class in the data that is not a component.
+  std::string notComponent = BareTree(1, "");
+  notComponent.replace(notComponent.find("TPF0") + 4, 10, Name("TTestFont"));
+  EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, notComponent); }), "Class TTestFont not found");
+}
+
+TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
+  TTestControl other(nullptr);
+  other.SetName("Other");
+  Sample sample(&other);
+  sample.lost->Link = nullptr;
+  const std::string bytes = WriteOne(sample.form.get());
+  const int live = LiveCount::live;
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    EXPECT_NE(MessageOf([&] { delete ReadOne(nullptr, bytes.substr(0, n)); }), "<no error>") << n;
+    EXPECT_EQ(LiveCount::live, live) << n;
+    EXPECT_EQ(classes::GlobalFixupCount(), 0) << n;
+    EXPECT_FALSE(classes::GlobalNameSpace().IsWriting()) << n;
+  }
+  ExpectNothingLeftBehind(live);
+  // "Other" is not global: the reference to it waits, and leaves with the tree.
+  std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, bytes));
+  std::string expected = DescribeTree(sample.form.get());
+  expected.replace(expected.find("outside:Other"), 13, "nil");
+  EXPECT_EQ(DescribeTree(static_cast<TComponent*>(read.get())), expected);
+  EXPECT_EQ(classes::GlobalFixupCount(), 1);
+  read.reset();
+  EXPECT_EQ(classes::GlobalFixupCount(), 0);
+}
+
+TEST_F(Trees, AFailureAfterTheReferencesAreResolvedDropsTheWaitingOnes) {
+  TTestControl other(nullptr);
+  other.SetName("Other");
+  Sample sample(&other);
+  sample.lost->Link = nullptr;
+  sample.clock->Interval = TTestTimer::kFailingInterval;
+  const std::string bytes = WriteOne(sample.form.get());
+  const int live = LiveCount::live;
+  EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, bytes); }), "Timer failed to load");
+  ExpectNothingLeftBehind(live);
+
+  // Into an existing form: it stays, with what was read; the lock is free and the next read works.
+  TTestForm existing(nullptr);
+  EXPECT_EQ(MessageOf([&] { ReadOne(&existing, bytes); }), "Timer failed to load");
+  EXPECT_EQ(classes::GlobalFixupCount(), 0);
+  EXPECT_FALSE(existing.HasState(classes::csReading));
+  sample.clock->Interval = 1;
+  ReadOne(&existing, WriteOne(sample.form.get()));
+  EXPECT_EQ(existing.FindComponent("Clock") != nullptr, true);
+  existing.DestroyComponents();
+  EXPECT_EQ(classes::GlobalFixupCount(), 0);
+}
+
+TEST_F(Trees, TwoThreadsReadTreesInTurn) {
+  TTestControl other(nullptr);
+  other.SetName("Other");
+  Sample sample(&other);
+  sample.glob->Link = nullptr;
+  sample.lost->Link = nullptr;
+  const std::string bytes = WriteOne(sample.form.get());
+  const std::string expected = DescribeTree(sample.form.get());
+  auto reader = [&] {
+    for (int i = 0; i < 40; ++i) {
+      std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, bytes));
+      auto* form = static_cast<TTestForm*>(read.get());
+      EXPECT_EQ(DescribeTree(form), expected);
+      for (TTestControl* c : ControlsOf(form)) EXPECT_TRUE(c->loadedUnderLock);
+    }
+  };
+  std::thread a(reader), b(reader);
+  a.join();
+  b.join();
+  EXPECT_FALSE(classes::GlobalNameSpace().IsWriting());
+}
+
+}  // namespace
+}  // namespace comptreetest

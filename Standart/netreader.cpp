@@ -1,0 +1,549 @@
+#include "Standart/netreader.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "Standart/comprwerror.h"
+#include "Standart/sortcoll.h"
+#include "platform/classes/collection.h"
+#include "platform/classes/component.h"
+#include "platform/classes/registry.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/rtlconsts.h"
+
+namespace standart {
+
+using classes::PropInfo;
+using classes::PropValueKind;
+using classes::TPersistent;
+
+namespace {
+
+constexpr double kMillisecondsPerDay = 86400000;
+
+// Raises Level by one for a scope, outside plain form.
+class LevelUp {
+ public:
+  explicit LevelUp(TNetReader& reader) : reader_(reader), kept_(reader.Level) {
+    if (!reader.PlainForm) ++reader.Level;
+  }
+  ~LevelUp() { reader_.Level = kept_; }
+  LevelUp(const LevelUp&) = delete;
+  LevelUp& operator=(const LevelUp&) = delete;
+
+ private:
+  TNetReader& reader_;
+  uint8_t kept_;
+};
+
+bool IsIntegerTag(classes::TValueTag tag) {
+  return tag == classes::tagInt8 || tag == classes::tagInt16 || tag == classes::tagInt32;
+}
+
+}  // namespace
+
+TNetReader::TNetReader(rtl::TStream& data, std::string struc) : TReader(data), struc_(std::move(struc)) {}
+
+TNetReader::~TNetReader() = default;
+
+// --- Struc part ---
+
+uint8_t TNetReader::StrucByte() {
+  if (strucPos_ >= struc_.size()) ReadError();
+  return static_cast<uint8_t>(struc_[strucPos_++]);
+}
+
+void TNetReader::StrucSkip(size_t count) {
+  if (struc_.size() - strucPos_ < count) ReadError();
+  strucPos_ += count;
+}
+
+void TNetReader::StrucToEndOfLevel() {
+  for (;;) {
+    const uint8_t n = StrucByte();
+    if (n != 0) {
+      StrucSkip(n);
+    } else if (StrucByte() == Level) {
+      return;
+    }
+  }
+}
+
+std::string_view TNetReader::ReadStrucName(std::string& scratch) {
+  if (PlainForm) return ReadStrView(scratch);
+  const uint8_t length = StrucByte();
+  if (struc_.size() - strucPos_ < length) ReadError();
+  scratch.assign(struc_, strucPos_, length);
+  strucPos_ += length;
+  return scratch;
+}
+
+// --- Objects ---
+
+TPersistent* TNetReader::ReadTop(TPersistent* object) {
+  Level = 1;
+  PlainForm = false;
+  const std::string className(ReadStrucName(nameScratch_));
+  if (object) {
+    // The class name read is not compared with the object's class.
+    if (auto* component = classes::As<classes::TComponent>(object)) {
+      ReadComponentTree(component, nullptr);
+    } else if (auto* sorted = classes::As<TSortCollection>(object)) {
+      ReadValue();  // tagCollection
+      ReadSortCollection(sorted, nullptr);
+    } else if (auto* item = classes::As<TIdentItem>(object)) {
+      ReadKeyedItem(item, nullptr, nullptr);
+    } else {
+      ReadProperties(object, nullptr);
+    }
+    return object;
+  }
+  const classes::TClass* cls = classes::GetClass(className);
+  if (!cls) CompRWError(kCanNotCreateObject, {className});
+  if (cls->InheritsFrom(classes::TComponent::StaticClass())) return ReadComponentTree(nullptr, cls);
+  if (cls->InheritsFrom(TSortCollection::StaticClass())) {
+    std::unique_ptr<TSortCollection> made(static_cast<TSortCollection*>(cls->Create()));
+    ReadValue();  // tagCollection
+    ReadSortCollection(made.get(), nullptr);
+    return made.release();
+  }
+  if (const auto* itemClass = classes::ClassAs<TIdentItem>(cls)) return ReadKeyedItem(nullptr, itemClass, nullptr);
+  CompRWError(kCanNotCreateObject, {cls->ClassName()});
+  return nullptr;
+}
+
+void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
+  if (!instance) {
+    SkipProperties();
+    return;
+  }
+  if (PlainForm) {
+    while (!EndOfList()) ReadProperty(instance);
+    ReadValue();
+    return;
+  }
+  // A cache serves the items of one class; an item of another class (merged into a sorted collection) resolves
+  // its names itself.
+  if (cache && cache->Class && cache->Class != instance->ClassType()) cache = nullptr;
+  if (cache) cache->Class = instance->ClassType();
+  for (size_t i = 0;; ++i) {
+    const uint8_t length = StrucByte();
+    if (length == 0) {
+      if (StrucByte() != Level) CompRWAssert(__LINE__);
+      return;
+    }
+    if (cache && i < cache->Entries.size() && cache->Entries[i]) {
+      StrucSkip(length);
+      ReadKnownProperty(instance, cache->Entries[i]);
+      continue;
+    }
+    --strucPos_;
+    const PropInfo* resolved = ReadProperty(instance);
+    if (!cache) continue;
+    if (cache->Entries.size() == i) {
+      cache->Entries.push_back(resolved);
+    } else if (i < cache->Entries.size() && cache->Entries[i] != resolved) {
+      CompRWAssert(__LINE__);
+    }
+  }
+}
+
+const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
+  const std::string_view name = ReadStrucName(nameScratch_);
+  TPersistent* current = instance;
+  size_t start = 0;
+  bool dotted = false;
+  for (size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', start)) {
+    dotted = true;
+    const PropInfo* p = classes::FindProperty(current, name.substr(start, dot - start));
+    TPersistent* next =
+        p && p->Kind() == classes::TypeKind::Class ? classes::As<TPersistent>(p->GetObject(current)) : nullptr;
+    if (!next) {
+      SkipValue();
+      return nullptr;
+    }
+    current = next;
+    start = dot + 1;
+  }
+  PendingName.assign(name.substr(start));
+  if (const PropInfo* p = classes::FindProperty(current, PendingName)) {
+    PendingName.clear();
+    ReadKnownProperty(current, p);
+    // A dotted name reaches a nested object that may change from item to item: not cached.
+    return dotted ? nullptr : p;
+  }
+  current->DeclareProperties(this);
+  if (!PendingName.empty()) {
+    PendingName.clear();
+    SkipValue();  // nobody took the value
+  }
+  return nullptr;
+}
+
+void TNetReader::ReadKnownProperty(TPersistent* instance, const PropInfo* p) {
+  try {
+    ReadPropertyValue(instance, p);
+  } catch (const rtl::Exception& e) {
+    CompRWError(kPropertyReadError, {p->Name(), instance->ClassName(), e.Message()});
+    throw;
+  }
+}
+
+void TNetReader::ReadPropertyValue(TPersistent* instance, const PropInfo* p) {
+  const PropValueKind kind = p->ValueKind();
+  // A value this class cannot take (no setter, or a kind that does not travel) is passed over, so that the data
+  // part stays in step with the struc part.
+  if (kind == PropValueKind::None || kind == PropValueKind::WideChar ||
+      (!p->HasSetter() && kind != PropValueKind::Object)) {
+    SkipValue();
+    return;
+  }
+  switch (kind) {
+    case PropValueKind::Integer:
+      if (NextValue() == classes::tagIdent) {
+        ReadValue();
+        const std::string_view ident = ReadStrView(textScratch_);
+        int64_t value = 0;
+        if (!p->PropType()->IdentToInt(ident, value)) {
+          throw rtl::EReadError(rtl::Format("Invalid integer ident %s", {ident}));
+        }
+        p->SetOrdinal(instance, value);
+      } else {
+        p->SetOrdinal(instance, ReadInteger());
+      }
+      break;
+    case PropValueKind::Char:
+      if (NextValue() == classes::tagString) {
+        p->SetOrdinal(instance, static_cast<uint8_t>(ReadChar()));
+      } else {
+        p->SetOrdinal(instance, ReadInteger());
+      }
+      break;
+    case PropValueKind::Enumeration: {
+      const classes::TValueTag tag = NextValue();
+      if (tag == classes::tagIdent || tag == classes::tagFalse || tag == classes::tagTrue) {
+        const rtl::AnsiString ident = ReadIdent();
+        const int64_t value = p->PropType()->EnumValue(ident.View());
+        if (value < 0) throw rtl::EReadError(rtl::Format("Invalid enum value %s", {ident}));
+        p->SetOrdinal(instance, value);
+      } else {
+        p->SetOrdinal(instance, ReadInteger());  // the ordinal, also beyond the names
+      }
+      break;
+    }
+    case PropValueKind::Set:
+      if (NextValue() == classes::tagSet) {
+        p->SetOrdinal(instance, ReadSet(p->PropType()->elementType));
+      } else {
+        p->SetOrdinal(instance, static_cast<uint32_t>(ReadInteger()));
+      }
+      break;
+    case PropValueKind::Int64: p->SetOrdinal(instance, ReadInteger64()); break;
+    case PropValueKind::DateTime: {
+      const classes::TValueTag tag = NextValue();
+      if (IsIntegerTag(tag) || tag == classes::tagInt64) {
+        p->SetFloat(instance, static_cast<double>(ReadInteger64()) / kMillisecondsPerDay);
+      } else if (tag == classes::tagExtended) {
+        p->SetExtended(instance, ReadFloat());
+      } else {
+        p->SetFloat(instance, ReadInteger());
+      }
+      break;
+    }
+    case PropValueKind::Float:
+      if (NextValue() == classes::tagExtended) {
+        p->SetExtended(instance, ReadFloat());
+      } else {
+        p->SetExtended(instance, rtl::Float80::FromRatio(ReadInteger(), 1));
+      }
+      break;
+    case PropValueKind::Text: p->SetTextView(instance, ReadStringView(textScratch_)); break;
+    case PropValueKind::WideText: p->SetText(instance, ReadString()); break;
+    case PropValueKind::Method: {
+      if (NextValue() == classes::tagNil) {
+        ReadValue();
+        p->SetMethod(instance, classes::TMethod{});
+        break;
+      }
+      const rtl::AnsiString name = ReadIdent();
+      // Bound through the root's class; outside a tree to the instance itself when its class publishes it.
+      classes::TObject* target = Root() ? static_cast<classes::TObject*>(Root()) : instance;
+      const classes::MethodInfo* method = target->ClassType()->Properties().FindMethod(name.View(), p->PropType());
+      if (!method) InvalidValue();
+      p->SetMethod(instance, classes::TMethod{method->code, target});
+      break;
+    }
+    case PropValueKind::Variant: p->SetVariant(instance, ReadVariant()); break;
+    case PropValueKind::Object: ReadObjectProperty(instance, p); break;
+    case PropValueKind::WideChar:
+    case PropValueKind::None: break;
+  }
+}
+
+void TNetReader::ReadObjectProperty(TPersistent* instance, const PropInfo* p) {
+  switch (NextValue()) {
+    case classes::tagList: {
+      // Plain form: names inline in the data part, into the object the property holds.
+      Nesting nested(*this);
+      const bool kept = PlainForm;
+      PlainForm = true;
+      try {
+        ReadValue();
+        ReadProperties(classes::As<TPersistent>(p->GetObject(instance)), nullptr);
+      } catch (...) {
+        PlainForm = kept;
+        throw;
+      }
+      PlainForm = kept;
+      break;
+    }
+    case classes::tagNil:
+      ReadValue();
+      p->SetObject(instance, nullptr);
+      break;
+    case classes::tagCollection: {
+      classes::TObject* value = p->GetObject(instance);
+      if (auto* collection = classes::As<classes::TCollection>(value)) {
+        LevelUp level(*this);
+        ReadCollection(collection);
+      } else if (auto* sorted = classes::As<TSortCollection>(value)) {
+        ReadValue();
+        LevelUp level(*this);
+        ReadSortCollection(sorted, instance);
+      } else {
+        SkipValue();
+      }
+      break;
+    }
+    default: ReadComponentProperty(instance, p); break;
+  }
+}
+
+void TNetReader::ReadCollection(classes::TCollection* collection) {
+  Nesting nested(*this);
+  ReadValue();  // tagCollection
+  size_t schema = 0;
+  PropCache cache;
+  if (!PlainForm) {
+    StrucToEndOfLevel();  // a collection writes no properties of its own
+    schema = strucPos_;
+  }
+  collection->BeginUpdate();
+  try {
+    collection->Clear();
+    int items = 0;
+    while (!EndOfList()) {
+      if (!PlainForm) strucPos_ = schema;
+      ReadListBegin();
+      ReadProperties(collection->Add(), PlainForm ? nullptr : &cache);
+      ++items;
+    }
+    ReadValue();
+    if (items == 0 && !PlainForm) StrucToEndOfLevel();
+  } catch (...) {
+    collection->EndUpdate();
+    throw;
+  }
+  collection->EndUpdate();
+}
+
+void TNetReader::ReadSortCollection(TSortCollection* collection, classes::TObject* owner) {
+  Nesting nested(*this);
+  collection->BeingRead = true;
+  try {
+    const bool accept = collection->Duplicates() == dmAccept;
+    // Merging (ignore and reject modes): the ids present, ascending, and whether the stream named them.
+    struct Known {
+      int32_t id;
+      bool read;
+    };
+    std::vector<Known> known;
+    if (accept) {
+      collection->FreeAll();
+    } else {
+      known.reserve(static_cast<size_t>(collection->Count()));
+      for (int32_t i = 0; i < collection->Count(); ++i) known.push_back({collection->GetItem(i)->GetId(), false});
+    }
+    ReadProperties(collection, nullptr);
+    const size_t schema = strucPos_;
+    PropCache cache;
+    int32_t count = 0;
+    while (!EndOfList()) {
+      if (!PlainForm) strucPos_ = schema;
+      const int32_t id = ReadInteger();
+      TIdentItem* item = nullptr;
+      bool isNew = false;
+      rtl::AnsiString failure;
+      try {
+        if (!accept) {
+          auto it =
+              std::lower_bound(known.begin(), known.end(), id, [](const Known& k, int32_t key) { return k.id < key; });
+          if (it != known.end() && it->id == id) {
+            it->read = true;
+            item = collection->ItemById(id);
+          }
+        }
+        if (!item) {
+          item = collection->CreateItem(id, owner);
+          isNew = item != nullptr;
+        }
+      } catch (const rtl::Exception& e) {
+        failure = e.Message();
+        item = nullptr;
+        isNew = false;
+      }
+      if (!item && count == 0 && !collection->CanSkip()) {
+        CompRWError(kCanNotCreateItem, {id, collection->GetCollectionName(), failure});
+      }
+      ReadListBegin();
+      ReadItemBody(collection, item, isNew, &cache);
+      ++count;
+    }
+    ReadValue();
+    if (count == 0 && !PlainForm) StrucToEndOfLevel();
+    for (auto it = known.rbegin(); it != known.rend(); ++it) {
+      if (!it->read) collection->DeleteById(it->id);
+    }
+  } catch (...) {
+    collection->EndLoad();
+    throw;
+  }
+  collection->EndLoad();
+}
+
+void TNetReader::ReadItemBody(TSortCollection* collection, TIdentItem* item, bool isNew, PropCache* cache) {
+  if (collection && (!item || !collection->Accept(item, kAcceptRead) || !item)) {
+    SkipProperties();
+    return;
+  }
+  bool propertiesRead = false;
+  try {
+    ReadProperties(item, cache);
+    propertiesRead = true;
+    if (collection) collection->ItemRead(item, isNew);
+  } catch (const rtl::Exception&) {
+    if (!collection) throw;
+    bool reraise = true;
+    collection->ItemError(item, isNew, reraise);
+    if (reraise) throw;
+    if (!propertiesRead) SkipProperties();
+  }
+}
+
+TIdentItem* TNetReader::ReadKeyedItem(TIdentItem* item, const TIdentItemClass* itemClass, classes::TObject* owner) {
+  ReadValue();  // tagCollection
+  StrucToEndOfLevel();
+  const int32_t id = ReadInteger();
+  std::unique_ptr<TIdentItem> made;
+  TSortCollection* collection = nullptr;
+  if (item) {
+    collection = item->GetCollection();
+  } else {
+    made.reset(itemClass->CreateWithId(id, owner));
+    item = made.get();
+  }
+  ReadListBegin();
+  ReadItemBody(collection, item, made != nullptr, nullptr);
+  ReadListEnd();
+  made.release();
+  return item;
+}
+
+// --- Skipping ---
+
+void TNetReader::SkipProperties() {
+  if (PlainForm) {
+    SkipNamedValues();
+    return;
+  }
+  for (;;) {
+    const uint8_t length = StrucByte();
+    if (length != 0) {
+      StrucSkip(length);
+      SkipValue();
+    } else if (StrucByte() == Level) {
+      return;  // end markers of other levels are passed over
+    }
+  }
+}
+
+void TNetReader::SkipCollection() {
+  LevelUp level(*this);
+  if (!PlainForm || NextValue() >= classes::tagInt8) SkipProperties();  // own properties
+  const size_t schema = strucPos_;
+  int items = 0;
+  while (!EndOfList()) {
+    if (!PlainForm) strucPos_ = schema;
+    if (IsIntegerTag(NextValue())) SkipValue();  // an item id
+    SkipBytes(1);                                // tagList
+    SkipProperties();
+    ++items;
+  }
+  ReadValue();
+  if (items == 0 && !PlainForm) StrucToEndOfLevel();
+}
+
+// --- Declared properties ---
+
+void TNetReader::DeclareProperty(std::string_view name, const classes::TReaderProc& reader, const classes::TWriterProc&,
+                                 bool) {
+  LevelUp level(*this);
+  if (!reader || PendingName.empty() || !rtl::SameText(name, PendingName)) return;
+  PendingName.clear();
+  reader(*this);
+}
+
+void TNetReader::DeclareBinaryProperty(std::string_view name, const classes::TStreamProc& reader,
+                                       const classes::TStreamProc&, bool) {
+  if (!reader || PendingName.empty() || !rtl::SameText(name, PendingName)) return;
+  PendingName.clear();
+  if (NextValue() != classes::tagBinary) {
+    SkipValue();
+    InvalidValue();
+  }
+  ReadValue();
+  const int32_t count = ReadLength32();
+  CheckAvailable(count);
+  rtl::TMemoryStream bytes;
+  bytes.SetSize(count);
+  Read(bytes.Memory(), count);
+  bytes.SetPosition(0);
+  reader(bytes);
+}
+
+// --- ReadObject ---
+
+TPersistent* ReadObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& data) {
+  std::string strucBytes;
+  int64_t strucStart = 0;
+  if (!struc) {
+    int32_t length = 0;
+    data.ReadBuffer(&length, 4);
+    if (length <= 0) return nullptr;
+    if (length > data.Size() - data.Position()) throw rtl::EReadError(rtl::consts::kReadError);
+    strucBytes.resize(static_cast<size_t>(length));
+    data.ReadBuffer(strucBytes.data(), length);
+  } else {
+    strucStart = struc->Position();
+    const int64_t rest = struc->Size() - strucStart;
+    if (rest > 0) {
+      strucBytes.resize(static_cast<size_t>(rest));
+      struc->ReadBuffer(strucBytes.data(), rest);
+    }
+  }
+  TNetReader reader(data, std::move(strucBytes));
+  reader.StrucInput = struc;
+  TPersistent* result = reader.ReadTop(object);
+  if (struc) struc->SetPosition(strucStart + static_cast<int64_t>(reader.StrucPosition()));
+  return result;
+}
+
+TPersistent* ReadObjectFromText(TPersistent* collection, std::string_view text) {
+  rtl::TViewStream stream(text);
+  return ReadObject(collection, nullptr, stream);
+}
+
+}  // namespace standart

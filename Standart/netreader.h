@@ -1,0 +1,122 @@
+// TNetReader: reads the structured object stream (FORMAT.md beside this file). It walks the struc part and the data
+// part in step, creates the top object from its registered class name when the caller has none, and fills
+// existing objects. It is tolerant where peers of different versions meet: a name the reading class does not know
+// has its value skipped, an item that cannot be created is skipped, and an existing sorted collection is merged by
+// item id. Besides what the writer produces it accepts object values in plain form (names inline in the data).
+//
+// The struc part is held in memory (it is small: names once per schema); values come through the 2048-byte buffer.
+// Every read is bounded by the bytes present, and nesting is bounded (TReader::kMaxNesting). A reader serves one
+// ReadObject call; several may run at once, each on its own objects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/classes/component.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/persistent.h"
+#include "platform/classes/reflection.h"
+
+namespace classes {
+class TCollection;
+}
+
+namespace standart {
+
+class TSortCollection;
+class TIdentItem;
+class TIdentItemClass;
+
+// A component reference waiting for its component (component trees).
+using classes::TPropFixup;
+
+class TNetReader : public classes::TReader {
+  ORB_CLASS(TNetReader, classes::TReader)
+
+ public:
+  // The descriptors found for the properties of one schema, by position, for the items of one class.
+  struct PropCache {
+    const classes::TClass* Class = nullptr;
+    std::vector<const classes::PropInfo*> Entries;
+  };
+
+  // Values come from `data`; `struc` is the struc part.
+  TNetReader(rtl::TStream& data, std::string struc);
+  ~TNetReader() override;
+
+  // Reads the class name and then the object (or makes it from its class, when `object` is null) by its kind.
+  classes::TPersistent* ReadTop(classes::TPersistent* object);
+  // Bytes of the struc part consumed (the position after the furthest point read).
+  size_t StrucPosition() const { return strucPos_; }
+
+  void DeclareProperty(std::string_view name, const classes::TReaderProc& reader, const classes::TWriterProc& writer,
+                       bool hasData) override;
+  void DeclareBinaryProperty(std::string_view name, const classes::TStreamProc& reader,
+                             const classes::TStreamProc& writer, bool hasData) override;
+  // Reads one value into the property by its kind (the accepted tags of FORMAT.md).
+  virtual void ReadPropertyValue(classes::TPersistent* instance, const classes::PropInfo* p);
+  // The next property name: from the struc part, or inline in plain form.
+  virtual std::string_view ReadStrucName(std::string& scratch);
+
+  // The properties of one object up to its end (struc end marker, or tagNull in plain form); with a cache for
+  // the items of a collection. Null instance: skipped.
+  void ReadProperties(classes::TPersistent* instance, PropCache* cache);
+  void ReadCollection(classes::TCollection* collection);
+  void ReadSortCollection(TSortCollection* collection, classes::TObject* owner);
+  // A keyed item at the top: into `item`, or a new one of `itemClass` (returned; freed again on failure).
+  TIdentItem* ReadKeyedItem(TIdentItem* item, const TIdentItemClass* itemClass, classes::TObject* owner);
+  // The properties of one object passed over: name and value pairs in plain form, else by the struc.
+  void SkipProperties();
+
+  std::string PendingName;
+  std::vector<TPropFixup>* PendingRefs = nullptr;
+  std::vector<classes::TComponent*>* ReadComponents = nullptr;
+  bool PlainForm = false;
+  rtl::TStream* StrucInput = nullptr;
+  uint8_t Level = 1;
+
+ protected:
+  void SkipCollection() override;
+  // Component trees (netcomponents.cpp): a tree read into the given component (whose owned components are
+  // destroyed first), or into a new one of the class its data names; and a component-valued property given by
+  // any other tag than tagList, tagNil and tagCollection: a reference inside a tree, an embedded tree outside one.
+  // A tree read holds the component name space lock for writing.
+  virtual classes::TComponent* ReadComponentTree(classes::TComponent* component, const classes::TClass* cls);
+  virtual void ReadComponentProperty(classes::TPersistent* instance, const classes::PropInfo* p);
+
+  // The most components one tree may hold (the root included): every child joins its owner with a notification
+  // to all the owner's components, so a tree's cost grows with the square of its size.
+  static constexpr int kMaxTreeComponents = 10000;
+
+ private:
+  struct TreeRead;
+  // A component's properties and children, in a fix-up scope.
+  void ReadComponentData(classes::TComponent* component, TreeRead& tree);
+  void ReadChildComponent(TreeRead& tree);
+  // One property from its name: returns the descriptor to cache (null for dotted, declared and unknown names).
+  const classes::PropInfo* ReadProperty(classes::TPersistent* instance);
+  void ReadKnownProperty(classes::TPersistent* instance, const classes::PropInfo* p);
+  void ReadObjectProperty(classes::TPersistent* instance, const classes::PropInfo* p);
+  void ReadItemBody(TSortCollection* collection, TIdentItem* item, bool isNew, PropCache* cache);
+  uint8_t StrucByte();
+  void StrucSkip(size_t count);
+  // Forward past the end marker of Level.
+  void StrucToEndOfLevel();
+
+  std::string struc_;
+  size_t strucPos_ = 0;
+  std::string nameScratch_;
+  std::string textScratch_;
+};
+
+// Reads one object. Without `struc` the one-stream layout is read from `data`: a StrucLength of 0 or below yields
+// null after those 4 bytes, also when an object is given. `object`: an existing object to fill, or null to create
+// one from its registered class name. `data` is left right after the object. Raises on failure: what was read stays
+// in the given objects, an object the read created is freed.
+classes::TPersistent* ReadObject(classes::TPersistent* object, rtl::TStream* struc, rtl::TStream& data);
+// ReadObject(collection, null, the text's bytes as a stream holding the one-stream layout).
+classes::TPersistent* ReadObjectFromText(classes::TPersistent* collection, std::string_view text);
+
+}  // namespace standart

@@ -1,0 +1,105 @@
+// TNetWriter: writes one object into the structured object stream (FORMAT.md beside this file). It builds the
+// struc part (property names, once per object and once per collection schema) while it writes the first object or
+// item of each kind and follows it afterwards, and writes the values in the platform's encodings through its
+// 2048-byte buffer. Which properties go into the stream is chosen by a select string (netmask.h). Everything comes
+// from the classes' published-property tables and their DeclareProperties hooks.
+//
+// A writer serves one WriteObject call; several calls may run at once on different objects. The object must not
+// change while it is written, and one sorted collection must not be written by two threads at once (WriteCount).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Standart/netmask.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/persistent.h"
+#include "platform/classes/reflection.h"
+
+namespace classes {
+class TCollection;
+}
+
+namespace standart {
+
+class TSortCollection;
+class TIdentItem;
+
+class TNetWriter : public classes::TWriter {
+  ORB_CLASS(TNetWriter, classes::TWriter)
+
+ public:
+  using PropList = std::vector<const classes::PropInfo*>;
+
+  // Values go to `data` through the buffer; names to `struc`, whose content from its position on the writer keeps
+  // in memory while it writes and puts back by Finish. Both streams must outlive the writer.
+  TNetWriter(rtl::TStream& data, rtl::TStream& struc);
+  ~TNetWriter() override;
+
+  // Writes the object's class name and then the object by its kind, under the mask of `select`.
+  void WriteTop(classes::TPersistent* object, std::string_view select);
+  // Empties the data buffer and puts the struc part into the struc stream, which is left after it. Called after a
+  // failure too, so that the streams keep what was written up to it.
+  void Finish();
+
+  void AssignRoot(classes::TComponent* root) override;
+  void DeclareProperty(std::string_view name, const classes::TReaderProc& reader, const classes::TWriterProc& writer,
+                       bool hasData) override;
+  void DeclareBinaryProperty(std::string_view name, const classes::TStreamProc& reader,
+                             const classes::TStreamProc& writer, bool hasData) override;
+  // A name entry: NamePrefix and the name, inserted while building, compared by length while following.
+  virtual void WriteStrucName(std::string_view name);
+
+  // An end marker at Level (written, passed over, or inserted where an earlier item left none).
+  void WriteStrucEnd();
+  // Where no item is written: an end marker while building, else forward past the end marker of Level.
+  void SkipStrucLevel();
+
+  // The properties of one object: the list (the shared one of a collection's items, or the object's own), the
+  // stored ones by kind, then its declared properties.
+  void WriteProperties(classes::TPersistent* object, const PropList* shared);
+  // The class's published properties that the current mask selects and that can be read (and written, unless
+  // object-valued).
+  PropList SelectedProperties(const classes::TClass* cls) const;
+  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p);
+  void WriteCollection(classes::TCollection* collection);
+  void WriteSortCollection(TSortCollection* collection);
+  // A keyed item at the top.
+  void WritePseudoCollection(TIdentItem* item);
+
+  std::string NamePrefix;
+  classes::TComponent* MethodRoot = nullptr;
+  MaskPtr Mask;  // null: everything
+  bool BuildingStruc = true;
+  rtl::TStream* StrucTarget;
+  uint8_t Level = 1;
+
+ protected:
+  // Component trees (netcomponents.cpp). A component at the top: it becomes the root and lookup root, then the
+  // signature and the tree. A component held by a property: inside a tree a reference by name, outside one
+  // (no root) the component marked inline and embedded as a tree of its own.
+  virtual void WriteRootComponent(classes::TComponent* component);
+  virtual void WriteComponentProperty(classes::TPersistent* object, const classes::PropInfo* p,
+                                      classes::TComponent* component);
+
+ private:
+  // One component of a tree: prefix, class name, name, properties, its children, tagNull. `depth` counts the
+  // components above it.
+  void WriteComponent(classes::TComponent* component, int depth);
+  void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p);
+  void WriteNested(classes::TPersistent* object, const classes::PropInfo* p, classes::TPersistent* value);
+  std::string struc_;       // the struc part from the target's position on
+  size_t strucPos_ = 0;     // the writer's position in it
+  int64_t strucStart_ = 0;  // the target's position at the start
+  bool finished_ = false;
+};
+
+// Writes one object. Without a struc target the one-stream layout goes to `data` at its end: StrucLength (4 bytes),
+// the struc part, the data part; a null object is StrucLength 0 alone. With a struc target the parts go to the two
+// streams; a null object then writes nothing. select: "*" for everything, "" for nothing, or a select list.
+// Raises on failure; the streams keep what was written up to it.
+void WriteObject(classes::TPersistent* object, rtl::TStream* struc, rtl::TStream& data, std::string_view select);
+
+}  // namespace standart

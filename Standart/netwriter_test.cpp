@@ -1,0 +1,320 @@
+#include "Standart/netwriter.h"
+
+#include <gtest/gtest.h>
+
+#include "Standart/comprwerror.h"
+#include "Standart/stream_test_support.h"
+#include "platform/classes/assertion.h"
+
+namespace streamtest {
+namespace {
+
+class Writer : public ::testing::Test {
+ protected:
+  Registered registered_;
+};
+
+// Items that write themselves only when X is not 0.
+class TQuietNode : public TNode {
+  ORB_CLASS(TQuietNode, TNode)
+
+ public:
+  using TNode::TNode;
+  bool ShouldWrite(standart::TSortCollection*, classes::TFiler*) const override { return X != 0; }
+};
+class TQuietNodes : public standart::TSortCollection {
+  ORB_CLASS(TQuietNodes, standart::TSortCollection)
+
+ public:
+  TQuietNodes() { SetItemClass(TQuietNode::StaticClass()); }
+};
+
+// B is stored only where it is not 0, so items of one collection can disagree about their names.
+class TOptional : public standart::TIntegerId {
+  ORB_CLASS(TOptional, standart::TIntegerId)
+
+ public:
+  using TIntegerId::TIntegerId;
+  static void Publish(Publisher<TOptional>& p) {
+    p.Property("A", &TOptional::A);
+    p.Property("B", &TOptional::B).Stored(&TOptional::HasB);
+  }
+  bool HasB() const { return B != 0; }
+  int32_t A = 0, B = 0;
+};
+class TOptionals : public standart::TSortCollection {
+  ORB_CLASS(TOptionals, standart::TSortCollection)
+
+ public:
+  TOptionals() { SetItemClass(TOptional::StaticClass()); }
+};
+
+// An enumeration whose names include "True" and "true".
+constexpr std::string_view kAnswerNames[] = {"No", "True", "true"};
+constexpr classes::TypeInfo kAnswer = classes::MakeEnumType("TAnswer", classes::OrdKind::UByte, kAnswerNames);
+class TAnswered : public TPersistent {
+  ORB_CLASS(TAnswered, TPersistent)
+
+ public:
+  static void Publish(Publisher<TAnswered>& p) { p.Property("Answer", &TAnswered::answer).Type(&kAnswer); }
+  uint8_t answer = 0;
+};
+
+class TOtherNode : public TNode {
+  ORB_CLASS(TOtherNode, TNode)
+
+ public:
+  using TNode::TNode;
+};
+
+// A binary declared property holding raw bytes.
+class TBlob : public TPersistent {
+  ORB_CLASS(TBlob, TPersistent)
+
+ public:
+  void DeclareProperties(classes::TFiler* filer) override {
+    filer->DeclareBinaryProperty(
+        "Data",
+        [this](rtl::TStream& s) {
+          bytes.resize(static_cast<size_t>(s.Size()));
+          s.ReadBuffer(bytes.data(), s.Size());
+        },
+        [this](rtl::TStream& s) { s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size())); }, true);
+  }
+  std::string bytes;
+};
+
+TEST_F(Writer, NilObjectAndEmptyObjects) {
+  EXPECT_EQ(Hex(WriteOne(nullptr)), "00 00 00 00");
+  EXPECT_EQ(WriteParts(nullptr).struc, "");
+
+  TNodes nodes;
+  for (const char* select : {"*", ""}) {
+    Parts parts = WriteParts(&nodes, select);
+    EXPECT_EQ(parts.struc, Name("TNodes") + Bytes({0, 1, 0, 1})) << select;
+    EXPECT_EQ(Hex(parts.data), "0E 00") << select;
+  }
+  TPlain plain;
+  Parts empty = WriteParts(&plain, "");
+  EXPECT_EQ(empty.struc, Name("TPlain") + Bytes({0, 1}));
+  EXPECT_EQ(empty.data, "");
+}
+
+TEST_F(Writer, PlainObjectWithNestedObjectStringListAndCollections) {
+  TPlain plain;
+  plain.Left = 5;
+  plain.Font->Name = "Arial";
+  plain.Font->Size = 300;
+  plain.Notes->Add("a");
+  plain.Notes->Add("bc");
+  Parts parts = WriteParts(&plain);
+  EXPECT_EQ(parts.struc, Name("TPlain") + Name("Left") + Name("Font.Name") + Name("Font.Size") + Name("Notes.Strings") +
+                             Name("Nodes") + Bytes({0, 2, 0, 2}) + Name("Nothing") + Bytes({0, 1}));
+  EXPECT_EQ(parts.data,
+            Bytes({2, 5, 6, 5}) + "Arial" + Bytes({3, 0x2C, 1, 1, 6, 1, 'a', 6, 2, 'b', 'c', 0, 14, 0, 13}));
+
+  // One stream: StrucLength, the struc part, the data part.
+  std::string one = WriteOne(&plain);
+  EXPECT_EQ(one.substr(0, 4), Bytes({static_cast<int>(parts.struc.size()), 0, 0, 0}));
+  EXPECT_EQ(one.substr(4), parts.struc + parts.data);
+}
+
+TEST_F(Writer, ValuesOfEveryKind) {
+  TSample s(7);
+  s.Small = -128;
+  s.Unsigned = 3000000000u;  // travels in the signed 32-bit encoding
+  s.Big = 2147483648LL;
+  s.Letter = 'z';
+  s.Shade = shDark;
+  s.Flag = true;
+  s.Styles = TStyles{stBold, stWide};
+  s.Ratio = 1.0;
+  s.Price = classes::Currency{12345678901234567};
+  s.When = classes::TDateTime{1.5};
+  s.Short = rtl::ShortString(std::string(255, 's'));
+  s.Text = AnsiString(std::string(256, 't'));
+  s.Wide.assign(1, u'\u0416');
+  s.Value = classes::VariantValue::SmallInt(-2);
+  s.Color = 0xFF;
+  rtl::TMemoryStream data;
+  rtl::TMemoryStream struc;
+  {
+    standart::TNetWriter writer(data, struc);
+    TSample* item = &s;
+    for (const char* name : {"Small", "Unsigned", "Big", "Letter", "Shade", "Flag", "Styles", "Ratio", "Price", "When",
+                             "Wide", "Value", "OnChange"}) {
+      writer.WriteProperty(item, classes::FindProperty(item, name));
+    }
+    writer.Finish();
+  }
+  const std::string bytes(reinterpret_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
+  const rtl::Float80 price = rtl::Float80::FromRatio(12345678901234567, 10000);
+  const std::string priceBytes(reinterpret_cast<const char*>(price.bytes.data()), 10);
+  EXPECT_EQ(Hex(bytes), Hex(Bytes({2,  0x80,                                               // Small
+                                   4,  0x00, 0x5E, 0xD0, 0xB2,                             // Unsigned, as -1294967296
+                                   19, 0,    0,    0,    0x80, 0, 0, 0, 0,                 // Big
+                                   6,  1,    'z',                                          // Letter
+                                   2,  1,                                                  // Shade
+                                   9,                                                      // Flag: a bare tagTrue
+                                   2,  5,                                                  // Styles, as bits
+                                   5,  0,    0,    0,    0,    0, 0, 0, 0x80, 0xFF, 0x3F,  // Ratio
+                                   5}) +
+                            priceBytes +                       // Price, exactly
+                            Bytes({4, 0x00, 0x8A, 0xB9, 0x07,  // When: 129600000 ms
+                                   6, 1, 0xC6,                 // Wide, in the system code page
+                                   2, 0xFE,                    // Value: the smallest integer tag
+                                   13})));                     // OnChange, unassigned
+  std::string names;
+  for (const char* name : {"Small", "Unsigned", "Big", "Letter", "Shade", "Flag", "Styles", "Ratio", "Price", "When",
+                           "Wide", "Value", "OnChange"}) {
+    names += Name(name);
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(struc.Memory()), static_cast<size_t>(struc.Size())), names);
+
+  // 255 bytes are a short tagString, 256 a tagLString; the read-only, the unstored and Hidden are left out.
+  Parts parts = WriteParts(&s, "Short,Text,Count,Hidden");
+  EXPECT_EQ(parts.struc, Name("TSample") + Bytes({0, 1}) + Name("Short") + Name("Text") + Bytes({0, 1}));
+  EXPECT_EQ(parts.data.substr(0, 5), Bytes({14, 2, 7, 1, 6}));
+  EXPECT_EQ(static_cast<uint8_t>(parts.data[5]), 255);
+  EXPECT_EQ(parts.data.substr(6 + 255, 5), Bytes({12, 0, 1, 0, 0}));
+}
+
+TEST_F(Writer, EnumerationNamedTrueIsABareTagOnlyInThatCase) {
+  TAnswered a;
+  a.answer = 1;
+  EXPECT_EQ(Hex(WriteParts(&a).data), "09");
+  a.answer = 2;
+  EXPECT_EQ(Hex(WriteParts(&a).data), "02 02");
+}
+
+TEST_F(Writer, DateTimesAreMillisecondsTruncatedTowardZero) {
+  struct Case {
+    double days;
+    int64_t ms;
+  };
+  for (const Case& c : {Case{1.5, 129600000}, Case{-1.5, -129600000}, Case{-0.3, -25919999},  // the double below 0.3 gives a product below 25920000 Case{1e-9, 0},
+                        Case{-1e-9, 0}, Case{200000.0, 17280000000000}}) {
+    TSample s;
+    s.When = classes::TDateTime{c.days};
+    std::string data = WriteParts(&s, "When").data;
+    rtl::TViewStream view(data);
+    classes::TReader reader(view);
+    reader.ReadValue();  // tagCollection
+    reader.ReadInteger();
+    reader.ReadValue();  // tagList
+    EXPECT_EQ(reader.ReadInteger64(), c.ms) << c.days;
+  }
+}
+
+TEST_F(Writer, SortCollectionSchemaInsertedWhereAnEarlierItemLeftItEmpty) {
+  TNodes outer;
+  auto* first = static_cast<TNode*>(outer.CreateItem(1, nullptr));
+  auto* second = static_cast<TNode*>(outer.CreateItem(2, nullptr));
+  first->X = 1;
+  second->X = 2;
+  static_cast<TNode*>(second->Subs->CreateItem(9, nullptr))->X = 3;
+  Parts parts = WriteParts(&outer, "{Subs.({X})}");
+  // The outer item schema: Subs, 00 02, X, 00 02, 00 01; X went in before the end marker the first item left.
+  EXPECT_EQ(Hex(parts.struc),
+            Hex(Name("TNodes") + Bytes({0, 1}) + Name("Subs") + Bytes({0, 2}) + Name("X") + Bytes({0, 2, 0, 1})));
+  EXPECT_EQ(Hex(parts.data), "0E 02 01 01 0E 00 02 02 01 0E 02 09 01 02 03 00 00");
+
+  TNodes copy;
+  ReadParts(&copy, parts);
+  ASSERT_EQ(copy.Count(), 2);
+  const auto* inner = static_cast<TNode*>(static_cast<TNode*>(copy.GetItem(1))->Subs->GetItem(0));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetId(), 9);
+  EXPECT_EQ(inner->X, 3);
+}
+
+TEST_F(Writer, ItemErrorsAreReportedAsSortCollectionWritingErrors) {
+  TNodes nodes;
+  nodes.CreateItem(1, nullptr);
+  nodes.InsertSorted(new TOtherNode(2));
+  try {
+    WriteParts(&nodes);
+    ADD_FAILURE();
+  } catch (const standart::eCompRWException& e) {
+    EXPECT_EQ(e.Number(), 324);
+    EXPECT_EQ(e.Message(), "Sort collection TNodes writing error: tSortCollection items must be of the same type.");
+  }
+
+  // Items that disagree about their names: a consistency check, reported the same way.
+  TOptionals optionals;
+  optionals.CreateItem(1, nullptr);
+  static_cast<TOptional*>(optionals.CreateItem(2, nullptr))->B = 5;
+  try {
+    WriteParts(&optionals);
+    ADD_FAILURE();
+  } catch (const standart::eCompRWException& e) {
+    EXPECT_EQ(
+        std::string(e.Message().View()).rfind("Sort collection TOptionals writing error: Assertion failure (comprw, "),
+        0)
+        << e.Message().c_str();
+  }
+}
+
+TEST_F(Writer, ItemsThatDeclineLeaveNoTrace) {
+  TQuietNodes nodes;
+  nodes.CreateItem(1, nullptr);
+  static_cast<TQuietNode*>(nodes.CreateItem(2, nullptr))->X = 4;
+  nodes.CreateItem(3, nullptr);
+  Parts parts = WriteParts(&nodes, "{X}");
+  EXPECT_EQ(parts.struc, Name("TQuietNodes") + Bytes({0, 1}) + Name("X") + Bytes({0, 1}));
+  EXPECT_EQ(Hex(parts.data), "0E 02 02 01 02 04 00");
+  static_cast<TQuietNode*>(nodes.GetItem(1))->X = 0;
+  parts = WriteParts(&nodes, "{X}");
+  EXPECT_EQ(parts.struc, Name("TQuietNodes") + Bytes({0, 1, 0, 1}));
+  EXPECT_EQ(Hex(parts.data), "0E 00");
+  EXPECT_EQ(nodes.WriteCount, 0);
+}
+
+TEST_F(Writer, KeyedItemAloneIsAPseudoCollection) {
+  TNode node(6);
+  node.X = 1;
+  Parts parts = WriteParts(&node, "X");
+  EXPECT_EQ(parts.struc, Name("TNode") + Bytes({0, 1}) + Name("X") + Bytes({0, 1}));
+  EXPECT_EQ(Hex(parts.data), "0E 02 06 01 02 01 00");
+  parts = WriteParts(&node, "");
+  EXPECT_EQ(parts.struc, Name("TNode") + Bytes({0, 1}));
+  EXPECT_EQ(Hex(parts.data), "0E 00");
+}
+
+TEST_F(Writer, PlatformCollectionsWriteTheirSchemaOnce) {
+  TSample s;
+  for (int i = 0; i < 2; ++i) {
+    auto* line = static_cast<TLine*>(s.Lines->Add());
+    line->Text = i == 0 ? "one" : "two";
+    line->Width = i;
+  }
+  Parts parts = WriteParts(&s, "Lines");
+  EXPECT_EQ(parts.struc, Name("TSample") + Bytes({0, 1}) + Name("Lines") + Bytes({0, 2}) + Name("Text") +
+                             Name("Width") + Bytes({0, 2, 0, 1}));
+  EXPECT_EQ(Hex(parts.data),
+            Hex(Bytes({14, 2, 0, 1, 14, 1, 6, 3}) + "one" + Bytes({2, 0, 1, 6, 3}) + "two" + Bytes({2, 1, 0, 0})));
+  s.Lines->Clear();
+  parts = WriteParts(&s, "Lines");
+  EXPECT_EQ(parts.struc, Name("TSample") + Bytes({0, 1}) + Name("Lines") + Bytes({0, 2, 0, 2, 0, 1}));
+  EXPECT_EQ(Hex(parts.data), "0E 02 00 01 0E 00 00");
+}
+
+TEST_F(Writer, BinaryDeclaredPropertyAndLongNames) {
+  TBlob blob;
+  blob.bytes = std::string("\x00\x01\x02", 3);
+  Parts parts = WriteParts(&blob);
+  EXPECT_EQ(parts.struc, Name("TBlob") + Name("Data") + Bytes({0, 1}));
+  EXPECT_EQ(Hex(parts.data), "0A 03 00 00 00 00 01 02");
+  TBlob back;
+  ReadParts(&back, parts);
+  EXPECT_EQ(back.bytes, blob.bytes);
+
+  rtl::TMemoryStream struc, data;
+  standart::TNetWriter writer(data, struc);
+  writer.NamePrefix = std::string(250, 'p');
+  EXPECT_THROW(writer.WriteStrucName("Sixchr"), classes::EAssertionFailed);
+  writer.WriteStrucName("Five5");
+}
+
+}  // namespace
+}  // namespace streamtest

@@ -1,0 +1,266 @@
+// The value layers of the platform's binary object streams: TFiler (the stream, a 2048-byte buffer, the root of a
+// component read or write, the hooks through which objects declare stream properties of their own), TWriter (the
+// value encodings) and TReader (the value decodings). The object stream of the network builds its writer and reader
+// on these; the encodings are the classic ones of the platform's component streams.
+//
+// Encodings (all integers little-endian): every value starts with a TValueTag byte.
+//   integer        tagInt8 for -128..127, tagInt16 for -32768..32767, tagInt32 otherwise
+//   64-bit integer the integer encoding inside the signed 32-bit range, else tagInt64
+//   string         tagString with a length byte below 256 bytes, else tagLString with a 32-bit length
+//   identifier     "False", "True", "Null", "nil" (a-z case ignored) become the bare tags, others tagIdent
+//   short string   a length byte and the bytes, no tag (cut to 255)
+//
+// A reader reads through its buffer; when it is destroyed the stream is put back right after the last byte it
+// consumed, so that a caller can read on behind the values. A writer empties its buffer into the stream when it is
+// destroyed (FlushBuffer reports a failure; the destructor swallows it). Every read is bounded: running off the end
+// raises EReadError "Stream read error", and a count or length larger than what the stream still holds fails
+// before anything is allocated for it. One thread uses a filer at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/classes/object.h"
+#include "platform/classes/typeinfo.h"
+#include "platform/classes/variantvalue.h"
+#include "platform/rtl/float80.h"
+#include "platform/rtl/stream.h"
+
+namespace classes {
+
+class TComponent;
+class TReader;
+class TWriter;
+
+enum TValueTag : uint8_t {
+  tagNull = 0,
+  tagList = 1,
+  tagInt8 = 2,
+  tagInt16 = 3,
+  tagInt32 = 4,
+  tagExtended = 5,
+  tagString = 6,
+  tagIdent = 7,
+  tagFalse = 8,
+  tagTrue = 9,
+  tagBinary = 10,
+  tagSet = 11,
+  tagLString = 12,
+  tagNil = 13,
+  tagCollection = 14,
+  tagSingle = 15,
+  tagCurrency = 16,
+  tagDate = 17,
+  tagWString = 18,
+  tagInt64 = 19,
+};
+inline constexpr uint8_t kLastValueTag = tagInt64;
+
+// Flags of a component's prefix byte (0xF0 + flags).
+enum TFilerFlag : uint8_t { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
+
+// The procedures through which an object reads and writes a declared property: values through the filer, or the
+// raw bytes of a binary property through a memory stream.
+using TReaderProc = std::function<void(TReader& reader)>;
+using TWriterProc = std::function<void(TWriter& writer)>;
+using TStreamProc = std::function<void(rtl::TStream& stream)>;
+
+class TFiler : public TObject {
+  ORB_CLASS(TFiler, TObject)
+
+ public:
+  static constexpr int32_t kBufferSize = 2048;
+
+  // The stream must outlive the filer.
+  explicit TFiler(rtl::TStream& stream) : stream_(stream) {}
+
+  rtl::TStream& Stream() const { return stream_; }
+  // The component whose tree is being read or written, and the one that references are named from.
+  TComponent* Root() const { return root_; }
+  TComponent* LookupRoot() const { return lookupRoot_; }
+  virtual void AssignRoot(TComponent* root);
+  void SetLookupRoot(TComponent* root) { lookupRoot_ = root; }
+
+  // An object's DeclareProperties declares its extra stream properties through these: a property of values read
+  // and written by the procedures, or a binary property of raw bytes. hasData tells whether there is anything to
+  // write.
+  virtual void DeclareProperty(std::string_view name, const TReaderProc& reader, const TWriterProc& writer,
+                               bool hasData) = 0;
+  virtual void DeclareBinaryProperty(std::string_view name, const TStreamProc& reader, const TStreamProc& writer,
+                                     bool hasData) = 0;
+  virtual void FlushBuffer() = 0;
+
+ protected:
+  rtl::TStream& stream_;
+  uint8_t buffer_[kBufferSize];
+  int32_t bufPos_ = 0;  // next byte of the buffer
+  int32_t bufEnd_ = 0;  // reader: bytes in the buffer; writer: unused
+  TComponent* root_ = nullptr;
+  TComponent* lookupRoot_ = nullptr;
+};
+
+class TWriter : public TFiler {
+  ORB_CLASS(TWriter, TFiler)
+
+ public:
+  explicit TWriter(rtl::TStream& stream) : TFiler(stream) {}
+  ~TWriter() override;
+
+  // Writes the buffered bytes to the stream; EWriteError "Stream write error" when the stream takes fewer.
+  void FlushBuffer() override;
+  // Stream position of the next byte written.
+  int64_t Position();
+
+  // A writer has no properties of its own to declare; the object stream's writer overrides these.
+  void DeclareProperty(std::string_view, const TReaderProc&, const TWriterProc&, bool) override {}
+  void DeclareBinaryProperty(std::string_view, const TStreamProc&, const TStreamProc&, bool) override {}
+
+  void Write(const void* bytes, int64_t count);
+  void WriteValue(TValueTag tag) { WriteByte(tag); }
+  void WriteInteger(int32_t value);
+  void WriteInteger64(int64_t value);
+  void WriteBoolean(bool value) { WriteValue(value ? tagTrue : tagFalse); }
+  // tagString of length 1.
+  void WriteChar(char value);
+  void WriteString(std::string_view value);
+  void WriteStr(std::string_view value);
+  void WriteIdent(std::string_view value);
+  void WriteFloat(const rtl::Float80& value);
+  void WriteSingle(float value);
+  void WriteCurrency(Currency value);
+  void WriteDate(TDateTime value);
+  void WriteWideString(std::u16string_view value);
+  // tagSet: the names of the element enumeration's values whose bits are set (elements 0 to 31), then an empty name.
+  void WriteSet(uint32_t bits, const TypeInfo* elementType);
+  // By the variant's type (Part of the format): empty tagNil, null tagNull, integers, single, double as extended,
+  // currency, date, wide and 8-bit texts, booleans; other types as their text. EWriteError "Stream write error"
+  // for a value that has no text.
+  void WriteVariant(const VariantValue& value);
+  void WriteListBegin() { WriteValue(tagList); }
+  void WriteListEnd() { WriteValue(tagNull); }
+  // 0xF0 + flags, then the child position as an integer when ffChildPos is set. Nothing without flags.
+  void WritePrefix(uint8_t flags, int32_t childPos);
+  // "TPF0".
+  void WriteSignature();
+
+  void WriteByte(uint8_t value) {
+    if (bufPos_ == kBufferSize) FlushBuffer();
+    buffer_[bufPos_++] = value;
+  }
+
+ protected:
+  // The low `bytes` bytes of the value, little-endian, no tag.
+  void WriteLE(uint64_t value, int bytes);
+};
+
+class TReader : public TFiler {
+  ORB_CLASS(TReader, TFiler)
+
+ public:
+  explicit TReader(rtl::TStream& stream) : TFiler(stream) {}
+  // Puts the stream back right after the last consumed byte (errors swallowed).
+  ~TReader() override;
+
+  // Gives the unread buffered bytes back to the stream (seeks back over them) and empties the buffer.
+  void FlushBuffer() override;
+  // Stream position of the next byte read.
+  int64_t Position();
+  // Bytes left to read (buffer and stream).
+  int64_t BytesLeft();
+  // EReadError "Stream read error" unless at least `count` bytes are left.
+  void CheckAvailable(int64_t count);
+
+  // A reader has no properties of its own to declare; the object stream's reader overrides these.
+  void DeclareProperty(std::string_view, const TReaderProc&, const TWriterProc&, bool) override {}
+  void DeclareBinaryProperty(std::string_view, const TStreamProc&, const TStreamProc&, bool) override {}
+  // Error hook of component reading: true lets the reader go on. The base lets errors propagate.
+  virtual bool Error(std::string_view message);
+
+  void Read(void* bytes, int64_t count);
+  void SkipBytes(int64_t count);
+  uint8_t ReadByte() {
+    if (bufPos_ == bufEnd_) Refill();
+    return buffer_[bufPos_++];
+  }
+  TValueTag ReadValue() { return static_cast<TValueTag>(ReadByte()); }
+  // The next tag, not taken.
+  TValueTag NextValue() {
+    if (bufPos_ == bufEnd_) Refill();
+    return static_cast<TValueTag>(buffer_[bufPos_]);
+  }
+  // True at tagNull (not taken).
+  bool EndOfList() { return NextValue() == tagNull; }
+
+  // Each takes a tag and its payload; a tag of another kind raises EReadError "Invalid property value".
+  int32_t ReadInteger();                                  // tagInt8, tagInt16, tagInt32
+  int64_t ReadInteger64();                                // tagInt64 or an integer
+  bool ReadBoolean();                                     // tagTrue, tagFalse
+  char ReadChar();                                        // tagString of length 1
+  AnsiString ReadString();                                // tagString, tagLString
+  std::string_view ReadStringView(std::string& scratch);  // the same into `scratch`, no new text
+  AnsiString ReadStr();                                   // a short string, no tag
+  std::string_view ReadStrView(std::string& scratch);
+  AnsiString ReadIdent();           // tagIdent, or the bare tags as "False", "True", "Null", "nil"
+  rtl::Float80 ReadFloat();         // tagExtended, or an integer
+  float ReadSingle();               // tagSingle, or an integer
+  Currency ReadCurrency();          // tagCurrency, or an integer (whole units)
+  TDateTime ReadDate();             // tagDate, or an integer (days)
+  std::u16string ReadWideString();  // tagWString, or an 8-bit string converted
+  // tagSet: the bits of the named elements (a-z case ignored); names beyond bit 31 are dropped. An unknown name
+  // raises "Invalid property value" after the rest of the set was passed over.
+  uint32_t ReadSet(const TypeInfo* elementType);
+  // By the tag: tagNull null, tagNil empty, tagInt8 as an unsigned byte, tagInt16, tagInt32, tagExtended as double,
+  // texts, booleans, tagSingle, tagCurrency, tagDate, tagWString. Other tags: EReadError "Stream read error".
+  VariantValue ReadVariant();
+  void ReadListBegin();  // tagList
+  void ReadListEnd();    // tagNull
+  // An optional prefix byte 0xF0 + flags, and the child position when flagged.
+  void ReadPrefix(uint8_t& flags, int32_t& childPos);
+  // "TPF0", else EReadError "Invalid stream format".
+  void ReadSignature();
+
+  // Passes over one value. Lists, sets and texts are walked, nested lists only to kMaxNesting levels; tagCollection
+  // goes to SkipCollection.
+  void SkipValue();
+  static constexpr int kMaxNesting = 256;
+
+  // Component reading: the owner and parent of the components read.
+  TComponent* Owner() const { return owner_; }
+  void SetOwner(TComponent* owner) { owner_ = owner; }
+  TComponent* Parent() const { return parent_; }
+  void SetParent(TComponent* parent) { parent_ = parent; }
+
+ protected:
+  // A collection's items after its tag: the platform's layout (each item an optional integer position, a list of
+  // name and value pairs). The object stream's reader walks its own layout instead.
+  virtual void SkipCollection();
+  // Name and value pairs up to and including tagNull.
+  void SkipNamedValues();
+  // Counts nested levels; EReadError "Object stream nested too deeply" past kMaxNesting.
+  class Nesting {
+   public:
+    explicit Nesting(TReader& reader);
+    ~Nesting() { --reader_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    TReader& reader_;
+  };
+  [[noreturn]] static void InvalidValue();
+  [[noreturn]] static void ReadError();
+  // A 32-bit count or length (no tag); a negative one is a read error.
+  int32_t ReadLength32();
+
+ private:
+  void Refill();
+  uint64_t ReadLE(int bytes);
+  int64_t ReadIntegerPayload(TValueTag tag);
+  TComponent* owner_ = nullptr;
+  TComponent* parent_ = nullptr;
+  int depth_ = 0;
+};
+
+}  // namespace classes
