@@ -4,6 +4,7 @@
 
 #include "Standart/comprw.h"
 #include "Standart/sortcoll.h"
+#include "components/registration.h"
 #include "errors/errorfacade.h"
 #include "monitor/hallplanitems.h"
 #include "monitor/monitor.h"
@@ -32,6 +33,7 @@ constexpr UnitStep kUnitSteps[] = {
     {"RPC binding", rpc::LoadRpcBinding, rpc::UnloadRpcBinding},
     {"decimal values", numeric::LoadNumericValues, numeric::UnloadNumericValues},
     {"hall plan classes", LoadHallPlanClasses, UnloadHallPlanClasses},
+    {"component library", components::LoadComponentLibrary, components::UnloadComponentLibrary},
     {"monitor", LoadMonitor, UnloadMonitor},
 };
 constexpr int kUnitCount = static_cast<int>(sizeof kUnitSteps / sizeof kUnitSteps[0]);

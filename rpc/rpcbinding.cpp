@@ -5,6 +5,8 @@
 
 #include "errors/errorfacade.h"
 #include "errors/exceptions.h"
+#include "Standart/comprw.h"
+#include "platform/classes/persistent.h"
 #include "platform/rtl/dynarray.h"
 #include "platform/sys/system.h"
 #include "rpc/netdescriptors.h"
@@ -31,9 +33,32 @@ int32_t Guarded(Body body) {
   }
 }
 
+standart::ITransportStream* StreamOf(ITransportStream* transport) {
+  // The kernel's C transport and the C++ interface share the COM layout (transport.h).
+  return reinterpret_cast<standart::ITransportStream*>(transport);
+}
+
+classes::TPersistent* PersistentOf(void* object) {
+  return object ? classes::CheckedCast<classes::TPersistent>(static_cast<classes::TObject*>(object)) : nullptr;
+}
+
 }  // namespace
 
 void* ClientModule() { return gClientModule; }
+
+int32_t ReadPersistentProc(void* object, ITransportStream* struc, ITransportStream* data, void** result) {
+  return Guarded([&] {
+    if (!result) throw rtl::EInvalidPointer("Invalid pointer operation");
+    *result = nullptr;
+    *result = static_cast<classes::TObject*>(
+        standart::NetReadPersistent(PersistentOf(object), StreamOf(struc), StreamOf(data)));
+  });
+}
+
+int32_t WritePersistentProc(void* object, ITransportStream* struc, ITransportStream* data, const char* select) {
+  return Guarded(
+      [&] { standart::NetWritePersistent(PersistentOf(object), StreamOf(struc), StreamOf(data), select); });
+}
 
 int32_t SetStringLengthProc(char** text, int32_t length) {
   return Guarded([&] {
@@ -90,10 +115,8 @@ void RegisterPersistentProcs() {
   void* module = sys::ModuleHandle(reinterpret_cast<const void*>(&RegisterPersistentProcs));
   if (!module) throw errors::tInterfacedException("Can not register type information functions");
   gClientModule = module;
-  // The object stream's read and write procedures are not part of this library yet: the kernel refuses object
-  // values for this module with its own error.
-  SetReadWritePersistentProcs(gClientModule, nullptr, nullptr, SetStringLengthProc, SetArrayLengthProc,
-                              ReallocProc);
+  SetReadWritePersistentProcs(gClientModule, ReadPersistentProc, WritePersistentProc, SetStringLengthProc,
+                              SetArrayLengthProc, ReallocProc);
 }
 
 void LoadRpcBinding() {

@@ -1,10 +1,12 @@
-// Binding to the RPC kernel: the library's module handle, the procedures the kernel sizes results with, the one
-// call wrapper through which every remote procedure is called, and the binding's load and unload steps (the load
-// step also registers the network descriptors of netdescriptors.h by name).
+// Binding to the RPC kernel: the library's module handle, the procedures with which the kernel reads and writes
+// objects (the object stream) and sizes results, the one call wrapper through which every remote procedure is
+// called, and the binding's load and unload steps (the load step also registers the network descriptors of
+// netdescriptors.h by name).
 //
 // Results that the kernel builds for this library come from the shared C heap through the sizing procedures, so
 // that ReleaseValues can free them. The sizing procedures never let an exception cross the C boundary: they stash
-// it (per thread) and report failure; CallRemote then raises the stashed error unchanged.
+// it (per thread) and report failure; CallRemote then raises the stashed error unchanged. The object procedures do
+// the same.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,11 @@ rtl::AnsiString LastKernelError();
 // Finds this module and hands the kernel the library's procedures. Raises tInterfacedException
 // "Can not register type information functions" when the module cannot be found.
 void RegisterPersistentProcs();
+
+// The object stream's procedures, called by the kernel for object arguments and results (Standart/comprw.h); 0 on
+// success, nonzero on failure, whose error CallRemote raises. `object` must be null or an object of this library.
+int32_t ReadPersistentProc(void* object, ITransportStream* struc, ITransportStream* data, void** result);
+int32_t WritePersistentProc(void* object, ITransportStream* struc, ITransportStream* data, const char* select);
 
 // Sizing procedures, called by the kernel; 0 on success, nonzero on failure (negative size, no memory).
 // A text variable: becomes a unique text of `length` characters, old characters kept; 0 empties it.

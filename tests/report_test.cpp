@@ -110,17 +110,17 @@ TEST_F(Reports, AHostValueThatCannotBeCopiedRaisesBeforeAnyRequest) {
   EXPECT_FALSE(r.raised);
 }
 
-TEST_F(Reports, ObjectsAndUndefinedTagsAreSentAsTheyAreAndTheKernelRefusesThem) {
-  static int someObject;  // never looked into: objects need the object stream, which this build lacks
-  for (const Value& v : {RawTag(ORB_VK_OBJECT, reinterpret_cast<intptr_t>(&someObject)), RawTag(40)}) {
-    Result r = host_->Report(config_, ORB_RK_ORDER, {v});
-    const int tag = v.rawTag;
-    EXPECT_FALSE(r.raised);
-    EXPECT_EQ(r.code, 0) << int(tag);
-    EXPECT_EQ(r.text, "");
-    EXPECT_FALSE(r.reason.empty());
-  }
-  EXPECT_EQ(server_.Calls("RPCGetMonReport"), 0);
+TEST_F(Reports, ANullObjectTravelsAsAnEmptyOneAndUndefinedTagsAreRefused) {
+  // A host holds no objects of the library, so the only object value it can send is none.
+  Result r = host_->Report(config_, ORB_RK_ORDER, {RawTag(ORB_VK_OBJECT, 0)});
+  EXPECT_EQ(r.code, 0) << r.reason;
+  EXPECT_EQ(r.text, "i9 tag7");
+  r = host_->Report(config_, ORB_RK_ORDER, {RawTag(40)});
+  EXPECT_FALSE(r.raised);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.text, "");
+  EXPECT_FALSE(r.reason.empty());
+  EXPECT_EQ(server_.Calls("RPCGetMonReport"), 1);
 }
 
 TEST_F(Reports, PathsThatDifferInLetterCaseShareOneContext) {

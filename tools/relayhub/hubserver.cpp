@@ -49,10 +49,10 @@ void Fail(NvReply* reply, RequestLog& log, const char* station, const std::strin
 }  // namespace
 
 HubServer::HubServer(ReportService& reports, RequestLog& log)
-    : reports_(reports), log_(log), server_(NvServerCreate()) {
+    : reports_(reports), log_(log), objects_(log), server_(NvServerCreate()) {
   if (!server_) throw HubServerError(std::string("cannot create the RPC server: ") + NvGetLastError());
   if (!NvServerRegister(server_, "RefCanLoadCollections", CanLoadCollections, this) ||
-      !NvServerRegister(server_, "RPCGetMonReport", GetMonReport, this)) {
+      !NvServerRegister(server_, "RPCGetMonReport", GetMonReport, this) || !objects_.Register(server_)) {
     std::string why = NvGetLastError();
     NvServerDestroy(server_);
     throw HubServerError("cannot register the procedures: " + why);
@@ -64,6 +64,7 @@ HubServer::~HubServer() { NvServerDestroy(server_); }
 void HubServer::Start(const std::string& host, uint16_t port) {
   if (!NvServerListen(server_, host.c_str(), port))
     throw HubServerError("cannot listen on " + host + ":" + std::to_string(port) + ": " + NvGetLastError());
+  objects_.SetAddress(host, Port());
   if (!NvServerStart(server_)) throw HubServerError(std::string("cannot start serving: ") + NvGetLastError());
 }
 

@@ -1,4 +1,5 @@
-// The network face of relayhub: a norvane server with "RefCanLoadCollections" and "RPCGetMonReport".
+// The network face of relayhub: a norvane server with "RefCanLoadCollections" and "RPCGetMonReport", and the
+// object procedures of objectservice.h.
 // Procedures run on the kernel's connection threads; the report service serialises database work.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "netlibs/norvane/norvane.h"
+#include "tools/relayhub/objectservice.h"
 #include "tools/relayhub/reportservice.h"
 #include "tools/relayhub/requestlog.h"
 
@@ -38,6 +40,7 @@ class HubServer {
 
   ReportService& reports_;
   RequestLog& log_;
+  ObjectService objects_;
   NvServer* server_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "tools/relayhub/hubdatabase.h"
 #include "tools/relayhub/hubserver.h"
+#include "tools/relayhub/objectservice.h"
 #include "tools/relayhub/options.h"
 #include "tools/relayhub/reportservice.h"
 #include "tools/relayhub/requestlog.h"
@@ -74,7 +75,10 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   try {
-    return Serve(options, stopSignals);
+    relayhub::LoadObjectClasses();
+    const int code = Serve(options, stopSignals);
+    relayhub::UnloadObjectClasses();
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "relayhub: %s\n", e.what());
     return 1;

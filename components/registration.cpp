@@ -1,0 +1,35 @@
+#include "components/registration.h"
+
+#include "components/sharedbitmaps.h"
+#include "platform/classes/registry.h"
+#include "platform/sys/system.h"
+
+namespace components {
+
+namespace {
+
+// The component classes in the order they register: TGPanel, TGLabel, TGStaticText, TNumEditor, TGEditor,
+// TTimeLabel, TGBMPPanel, TGButton, TGMNButton, TGStatusBar, TGProgressBar. Each takes its place here as it joins
+// the library.
+template <class F>
+void ForEachComponentClass(F&& f) {
+  (void)f;
+}
+
+}  // namespace
+
+void LoadComponentLibrary() {
+  // The keyboard layouts and the library's settings are constants and variables with their starting values: they
+  // have nothing to load.
+  LoadSharedBitmaps(sys::ModuleHandle(reinterpret_cast<const void*>(&LoadComponentLibrary)));
+  ForEachComponentClass([](const classes::TClass* cls) { classes::RegisterClass(cls); });
+  ImageSource = &SharedImageLookup;
+}
+
+void UnloadComponentLibrary() {
+  if (ImageSource == &SharedImageLookup) ImageSource = nullptr;
+  ForEachComponentClass([](const classes::TClass* cls) { classes::UnRegisterClass(cls); });
+  ReleaseSharedBitmaps();
+}
+
+}  // namespace components
