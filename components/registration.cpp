@@ -1,6 +1,7 @@
 #include "components/registration.h"
 
 #include "components/sharedbitmaps.h"
+#include "components/visualcomponent.h"
 #include "platform/classes/registry.h"
 #include "platform/sys/system.h"
 
@@ -29,6 +30,8 @@ void LoadComponentLibrary() {
 void UnloadComponentLibrary() {
   if (ImageSource == &SharedImageLookup) ImageSource = nullptr;
   ForEachComponentClass([](const classes::TClass* cls) { classes::UnRegisterClass(cls); });
+  // The font table's face names are constants: nothing to release.
+  ClearAltDigits();
   ReleaseSharedBitmaps();
 }
 

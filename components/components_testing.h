@@ -1,0 +1,37 @@
+// Helpers of the component library's tests: a host's form that answers GM_GETTARGET, and the screen's pixels.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "components/gmessages.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/ui/form.h"
+
+namespace components::testing {
+
+// A form as a host builds it: it answers GM_GETTARGET with the window of `target` (0 while null; `choose`, when
+// set, picks the target instead), counts the questions, and keeps every other message of the library and every
+// key-down notification that reaches it. The library's messages it keeps it answers with `answer`.
+class TTargetForm : public ui::TForm {
+  ORB_CLASS(TTargetForm, ui::TForm)
+
+ public:
+  TTargetForm();
+  void WndProc(ui::TMessage& m) override;
+
+  ui::TWinControl* target = nullptr;
+  std::function<ui::TWinControl*(const ui::TMessage& toDeliver)> choose;
+  ui::LRESULT answer = 0;
+  int questions = 0;
+  // The message of the last question.
+  ui::TMessage asked;
+  std::vector<ui::TMessage> received;
+  // How many received messages have the number.
+  int Count(uint32_t msg) const;
+};
+
+// The screen's pixel at client (x, y) of the control.
+gfx::TColor PixelAt(const ui::TControl& control, int32_t x, int32_t y);
+
+}  // namespace components::testing
