@@ -1,5 +1,6 @@
 #include "components/registration.h"
 
+#include "components/panels.h"
 #include "components/sharedbitmaps.h"
 #include "components/visualcomponent.h"
 #include "platform/classes/registry.h"
@@ -14,7 +15,7 @@ namespace {
 // the library.
 template <class F>
 void ForEachComponentClass(F&& f) {
-  (void)f;
+  for (const classes::TClass* cls : {TGPanel::StaticClass()}) f(cls);
 }
 
 }  // namespace
