@@ -13,15 +13,16 @@ void TGProgressBar::Publish(classes::Publisher<TGProgressBar>& p) {
 
 void TGProgressBar::SetPosition(int32_t position) {
   if (position == position_) return;
-  position_ = std::min(position, Limit());
+  position_ = HasState(classes::csLoading) ? position : std::min(position, Limit());
   Repaint();
 }
 
+// A stream holds Position before Min and Max: resetting it then would lose every stored position.
 void TGProgressBar::SetMin(int32_t min) {
   if (min == min_) return;
   min_ = min;
   max_ = std::max(max_, min_);
-  position_ = 0;
+  if (!HasState(classes::csLoading)) position_ = 0;
   Repaint();
 }
 
@@ -29,8 +30,13 @@ void TGProgressBar::SetMax(int32_t max) {
   if (max == max_) return;
   max_ = max;
   min_ = std::min(min_, max_);
-  position_ = 0;
+  if (!HasState(classes::csLoading)) position_ = 0;
   Repaint();
+}
+
+void TGProgressBar::Loaded() {
+  TBasePanel::Loaded();
+  position_ = std::min(position_, Limit());
 }
 
 int32_t TGProgressBar::FilledWidth() const {

@@ -14,7 +14,8 @@ class TGProgressBar : public TBasePanel {
   static void Publish(classes::Publisher<TGProgressBar>& p);
 
   int32_t Position() const { return position_; }
-  // A changed value is stored capped at the limit and repainted.
+  // A changed value is stored capped at the limit and repainted. While the bar is being loaded from a stream the
+  // value is kept as read (Min and Max, which come after it, leave it alone then) and Loaded caps it.
   void SetPosition(int32_t position);
   int32_t Min() const { return min_; }
   // A changed value is stored, Max raised to at least it, Position set to 0, and the bar repainted.
@@ -25,6 +26,9 @@ class TGProgressBar : public TBasePanel {
   TColor SelColor() const { return selColor_; }
   // Stored without a repaint.
   void SetSelColor(TColor color) { selColor_ = color; }
+
+  // Caps Position at the limit once every property is read.
+  void Loaded() override;
 
   int32_t Limit() const { return max_ != 0 ? max_ : Width(); }
   // The width of the filled part: the larger of Min and Position, times the width, divided by the limit (0 when

@@ -105,7 +105,6 @@ void MakeSampleForm(TGalleryForm& form) {
   auto* title = Make<TGLabel>(form, &form, "Title", 10, 10, 450, 36);
   title->SetPanelStyle(ps3dGrad);
   title->SetColor(gfx::RGB(52, 101, 164));
-  title->SetGradColor(gfx::RGB(114, 159, 207));
   title->Font()->SetFontType(ftProp20);
   title->Font()->SetBold(true);
   title->Font()->SetColor(gfx::clWhite);
@@ -185,7 +184,6 @@ void MakeSampleForm(TGalleryForm& form) {
   auto* picture = Make<TGBMPPanel>(form, &form, "Cup", 490, 56, 140, 120);
   picture->SetPanelStyle(ps3dGrad);
   picture->SetColor(gfx::RGB(117, 80, 123));
-  picture->SetGradColor(gfx::RGB(173, 127, 168));
   ui::TBitmap cup;
   DrawCup(cup);
   picture->SetTransparent(true);
