@@ -11,6 +11,8 @@
 #include "components/timelabel.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/eventloop.h"
+#include "platform/ui/input.h"
 
 namespace gallery {
 
@@ -220,6 +222,20 @@ void MakeSampleForm(TGalleryForm& form) {
   status->SetFontType(ftProp16);
   status->SetHorAlign(thLeft);
   status->SetText("Ready");
+}
+
+void TouchAndType(TGalleryForm& form) {
+  auto touch = [&](const char* name, int32_t x) {
+    auto* c = classes::As<ui::TControl>(form.FindComponent(name));
+    if (!c) return;
+    ui::Click(c->ClientToScreen({x < 0 ? c->Width() / 2 : x, c->Height() / 2}));
+    ui::ProcessAllMessages();
+  };
+  for (const char* key : {"Key1", "Key2", "Key3", "KeyDot", "Key4", "Key5", "Key6", "KeyBack"}) touch(key, -1);
+  touch("Guest", 10);
+  for (uint8_t key : {'V', 'F', 'R', 'C', 'B', 'V'}) ui::PressKey(key);
+  ui::ProcessAllMessages();
+  touch("Pay", -1);
 }
 
 void LoadForm(TGalleryForm& form, const rtl::AnsiString& path) {

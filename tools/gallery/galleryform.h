@@ -31,6 +31,11 @@ class TGalleryForm : public ui::TForm {
 // a progress bar, a picture, buttons and a status bar.
 void MakeSampleForm(TGalleryForm& form);
 
+// What the headless gallery does: touches the keypad (1 2 3 . 4 5 6 and the backspace, so the amount reads
+// 123.45), touches the guest editor and types the keys V F R C B V (the Russian layout makes them "МАКСИМ"), and
+// touches the pay button once.
+void TouchAndType(TGalleryForm& form);
+
 // Reads the form from a component stream file (one-stream layout) / writes it to one.
 void LoadForm(TGalleryForm& form, const rtl::AnsiString& path);
 void SaveForm(TGalleryForm& form, const rtl::AnsiString& path);

@@ -34,27 +34,6 @@ bool ParseClock(const char* text, rtl::TTimeOfDay& t) {
          t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60;
 }
 
-// What the headless run does: the keypad types 123.45 into the amount, then the guest editor gets the keys that
-// spell a name on the Russian layout.
-void TouchAndType(gallery::TGalleryForm& form) {
-  for (const char* key : {"Key1", "Key2", "Key3", "KeyDot", "Key4", "Key5", "Key6", "KeyBack"}) {
-    auto* button = classes::As<ui::TControl>(form.FindComponent(key));
-    if (!button) continue;
-    ui::Click(button->ClientToScreen({button->Width() / 2, button->Height() / 2}));
-    ui::ProcessAllMessages();
-  }
-  if (auto* guest = classes::As<ui::TControl>(form.FindComponent("Guest"))) {
-    ui::Click(guest->ClientToScreen({10, guest->Height() / 2}));
-    ui::ProcessAllMessages();
-    for (uint8_t key : {'V', 'F', 'R', 'C', 'B', 'V'}) ui::PressKey(key);
-    ui::ProcessAllMessages();
-  }
-  if (auto* pay = classes::As<ui::TControl>(form.FindComponent("Pay"))) {
-    ui::Click(pay->ClientToScreen({pay->Width() / 2, pay->Height() / 2}));
-    ui::ProcessAllMessages();
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +80,7 @@ int main(int argc, char** argv) {
       form.Show();
       ui::ProcessAllMessages();
       if (headless) {
-        TouchAndType(form);
+        gallery::TouchAndType(form);
       } else {
         ui::TX11Screen screen("", "Orbelin gallery");
         ui::SetPresenter(&screen);
