@@ -114,13 +114,17 @@ void TTestForm::GetChildren(const std::function<void(TComponent*)>& proc, TCompo
   TTestPanel::GetChildren(proc, root);
 }
 
-TTestHolder::~TTestHolder() {
-  if (ownsPart) delete Part;
+TTestHolder::~TTestHolder() { delete Part; }
+
+void TTestHolder::SetPart(TComponent* part) {
+  if (part == Part) return;
+  delete Part;
+  Part = part;
 }
 
 void TTestHolder::Publish(Publisher<TTestHolder>& p) {
   p.Property("Count", &TTestHolder::Count);
-  p.Property("Part", &TTestHolder::Part);
+  p.Property("Part", &TTestHolder::Part, &TTestHolder::SetPart);
 }
 
 namespace {

@@ -177,9 +177,10 @@ class TTestHolder : public TPersistent {
  public:
   ~TTestHolder() override;
   static void Publish(Publisher<TTestHolder>& p);
+  // Frees the component it held.
+  void SetPart(TComponent* part);
   int32_t Count = 0;
-  TComponent* Part = nullptr;  // owned when `ownsPart`
-  bool ownsPart = true;
+  TComponent* Part = nullptr;  // owned
 };
 
 void RegisterTreeClasses();

@@ -39,6 +39,7 @@ std::string MessageOf(const std::function<void()>& f) {
 // field), an inline frame owning a control, and controls whose references cover every case of the reference
 // table, a cycle among them.
 struct Sample {
+  TTestControl other{nullptr};                                 // named, outside the tree
   std::unique_ptr<TComponent> stray{new TComponent(nullptr)};  // unnamed, outside the tree
   std::unique_ptr<TTestForm> form{new TTestForm(nullptr)};
   TTestTimer* clock = new TTestTimer(form.get());
@@ -52,7 +53,8 @@ struct Sample {
   TTestControl* lost = new TTestControl(form.get());
   TComponent* strayChild = new TComponent(stray.get());  // in an unnamed owner: not referable
 
-  explicit Sample(TComponent* other) {
+  Sample() {
+    other.SetName("Other");
     form->SetName("MainForm");
     form->Caption = "Main";
     form->Left = 5;
@@ -87,11 +89,19 @@ struct Sample {
     far->Link = inner;  // "Frame1.Inner"
     glob->SetName("Glob");
     glob->SetParent(form.get());
-    glob->Link = other;  // "Other.Owner"
+    glob->Link = &other;  // "Other.Owner"
     lost->SetName("Lost");
     lost->SetParent(form.get());
     lost->Link = strayChild;  // nothing written
     lost->Visible = false;
+  }
+
+  // The tree's bytes. Lost's reference, which is not written, is cleared afterwards: the tree is then what a
+  // reader makes of the bytes.
+  std::string Write() {
+    std::string bytes = WriteOne(form.get());
+    lost->Link = nullptr;
+    return bytes;
   }
 };
 
@@ -108,12 +118,10 @@ std::vector<TTestControl*> ControlsOf(TComponent* root) {
 }
 
 TEST_F(Trees, ATreeComesBackIntoANewTreeAndIntoAnExistingComponent) {
-  TTestControl other(nullptr);
-  other.SetName("Other");
+  Sample sample;
+  TTestControl& other = sample.other;
   classes::AddGlobalComponent(&other);
-  Sample sample(&other);
-  const std::string bytes = WriteOne(sample.form.get());
-  sample.lost->Link = nullptr;  // what the reader will see: the reference was not written
+  const std::string bytes = sample.Write();
   const std::string expected = DescribeTree(sample.form.get());
   EXPECT_NE(expected.find("Link=outside:Other"), std::string::npos);
   EXPECT_EQ(classes::GetClass("TTestButton"), nullptr);
@@ -177,6 +185,11 @@ TEST_F(Trees, AReadRootTakesAGlobalNameOnlyOnce) {
     ReadOne(&target, bytes);
     EXPECT_EQ(target.Name(), c.expected);
   }
+  TTestForm designed(nullptr);  // a component being designed keeps its name
+  designed.SetName("Designed");
+  designed.SetDesigning(true);
+  ReadOne(&designed, bytes);
+  EXPECT_EQ(designed.Name(), "Designed");
   first.SetName("Gone");  // the only global of that name reads its own name back
   classes::AddGlobalComponent(&source);
   ReadOne(&source, bytes);
@@ -391,11 +404,8 @@ TEST_F(Trees, HostileTreesFailClearly) {
 }
 
 TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
-  TTestControl other(nullptr);
-  other.SetName("Other");
-  Sample sample(&other);
-  sample.lost->Link = nullptr;
-  const std::string bytes = WriteOne(sample.form.get());
+  Sample sample;
+  const std::string bytes = sample.Write();
   const int live = LiveCount::live;
   for (size_t n = 0; n < bytes.size(); ++n) {
     EXPECT_NE(MessageOf([&] { delete ReadOne(nullptr, bytes.substr(0, n)); }), "<no error>") << n;
@@ -415,12 +425,9 @@ TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
 }
 
 TEST_F(Trees, AFailureAfterTheReferencesAreResolvedDropsTheWaitingOnes) {
-  TTestControl other(nullptr);
-  other.SetName("Other");
-  Sample sample(&other);
-  sample.lost->Link = nullptr;
+  Sample sample;
   sample.clock->Interval = TTestTimer::kFailingInterval;
-  const std::string bytes = WriteOne(sample.form.get());
+  const std::string bytes = sample.Write();
   const int live = LiveCount::live;
   EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, bytes); }), "Timer failed to load");
   ExpectNothingLeftBehind(live);
@@ -438,12 +445,9 @@ TEST_F(Trees, AFailureAfterTheReferencesAreResolvedDropsTheWaitingOnes) {
 }
 
 TEST_F(Trees, TwoThreadsReadTreesInTurn) {
-  TTestControl other(nullptr);
-  other.SetName("Other");
-  Sample sample(&other);
+  Sample sample;
   sample.glob->Link = nullptr;
-  sample.lost->Link = nullptr;
-  const std::string bytes = WriteOne(sample.form.get());
+  const std::string bytes = sample.Write();
   const std::string expected = DescribeTree(sample.form.get());
   auto reader = [&] {
     for (int i = 0; i < 40; ++i) {

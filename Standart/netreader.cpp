@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "Standart/autocreate.h"
 #include "Standart/comprwerror.h"
 #include "Standart/sortcoll.h"
 #include "platform/classes/collection.h"
@@ -84,6 +85,7 @@ std::string_view TNetReader::ReadStrucName(std::string& scratch) {
 // --- Objects ---
 
 TPersistent* TNetReader::ReadTop(TPersistent* object) {
+  Nesting nested(*this);  // objects read inside values of other objects count too
   Level = 1;
   PlainForm = false;
   const std::string className(ReadStrucName(nameScratch_));
@@ -111,6 +113,13 @@ TPersistent* TNetReader::ReadTop(TPersistent* object) {
     return made.release();
   }
   if (const auto* itemClass = classes::ClassAs<TIdentItem>(cls)) return ReadKeyedItem(nullptr, itemClass, nullptr);
+  // A persistent object that can be made from its class alone (the typed-value storage): made and filled, so that
+  // what a stored value holds can be read back.
+  if (cls->InheritsFrom(tAutoCreatePersistent::StaticClass())) {
+    std::unique_ptr<TPersistent> made(static_cast<TPersistent*>(cls->Create()));
+    ReadProperties(made.get(), nullptr);
+    return made.release();
+  }
   CompRWError(kCanNotCreateObject, {cls->ClassName()});
   return nullptr;
 }

@@ -113,7 +113,8 @@ class TNetReader : public classes::TReader {
 
 // Reads one object. Without `struc` the one-stream layout is read from `data`: a StrucLength of 0 or below yields
 // null after those 4 bytes, also when an object is given. `object`: an existing object to fill, or null to create
-// one from its registered class name. `data` is left right after the object. Raises on failure: what was read stays
+// one from its registered class name (a sorted collection, a keyed item, a tAutoCreatePersistent; other classes
+// give error 335). `data` is left right after the object. Raises on failure: what was read stays
 // in the given objects, an object the read created is freed.
 classes::TPersistent* ReadObject(classes::TPersistent* object, rtl::TStream* struc, rtl::TStream& data);
 // ReadObject(collection, null, the text's bytes as a stream holding the one-stream layout).

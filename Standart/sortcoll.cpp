@@ -168,8 +168,26 @@ void TSortCollection::Assign(const TPersistent* source) {
       // Without an item class the source's items still tell their own classes.
       to = MakeItem(classes::ClassAs<TIdentItem>(from->ClassType()), from->GetId(), nullptr);
     }
-    if (to) to->Assign(from);
+    if (to) {
+      KeepSourceOrder(to);
+      to->Assign(from);
+    }
   }
+}
+
+void TSortCollection::KeepSourceOrder(TIdentItem* item) {
+  // Keys arrive in ascending order, so the item is last unless items with its key were there before it.
+  if (Count() == 0 || GetItem(Count() - 1) == item) return;
+  int32_t at;
+  if (!Search(item, at)) return;
+  const int32_t key = item->GetId();
+  while (at < Count() && GetItem(at) != item) {
+    if (GetItem(at)->GetId() != key) return;
+    ++at;
+  }
+  // Rotate the item behind the rest of its run of equal keys.
+  for (; at + 1 < Count() && GetItem(at + 1)->GetId() == key; ++at) SetItem(at, GetItem(at + 1));
+  SetItem(at, item);
 }
 
 bool TSortCollection::Differs(const TSortCollection* other) const {

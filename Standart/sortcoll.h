@@ -30,8 +30,9 @@ class TSortCollection : public TBCollection {
   TSortCollection();
   ~TSortCollection() override;
 
-  // From another TSortCollection: its settings, then a new item per source item (same key, properties assigned),
-  // the old items destroyed. From null: no item class and no items. Otherwise the platform's Assign.
+  // From another TSortCollection: its settings, then a new item per source item (same key, properties assigned,
+  // equal keys in the source's order), the old items destroyed. From null: no item class and no items. Otherwise
+  // the platform's Assign.
   void Assign(const TPersistent* source) override;
   // Sets Clearing while the items are destroyed (cleared again also when a destructor fails).
   void FreeAll() override;
@@ -98,6 +99,9 @@ class TSortCollection : public TBCollection {
   friend class TIntegerId;
   // Removes the entry at the index with Deleting set.
   void RemoveEntry(int32_t index);
+  // Assign's copies of equal keys: moves the item behind the items of its key that are already present (CreateItem
+  // puts it before them), so that the copy keeps the source's order.
+  void KeepSourceOrder(TIdentItem* item);
   TIdentItem* MakeItem(const TIdentItemClass* cls, int32_t id, TObject* owner);
 
   const TIdentItemClass* itemClass_ = nullptr;

@@ -254,6 +254,22 @@ TEST(SortCollection, AssignCopiesSettingsKeysAndProperties) {
   EXPECT_THROW(copy.Assign(&note), rtl::EConvertError);
 }
 
+TEST(SortCollection, AssignKeepsTheOrderOfEqualKeys) {
+  TDishes source;
+  for (int32_t id : {4, 2, 4, 9, 4, 2}) source.Add(id)->name = "dish" + std::to_string(source.Count());
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < source.Count(); ++i) names.push_back(static_cast<TDish*>(source.GetItem(i))->name.ToStd());
+  ASSERT_EQ(names, (std::vector<std::string>{"dish5", "dish1", "dish4", "dish2", "dish0", "dish3"}));
+
+  TDishes copy;
+  copy.Assign(&source);
+  std::vector<std::string> copied;
+  for (int32_t i = 0; i < copy.Count(); ++i) copied.push_back(static_cast<TDish*>(copy.GetItem(i))->name.ToStd());
+  EXPECT_EQ(copied, names);
+  EXPECT_FALSE(copy.Differs(&source));
+  EXPECT_FALSE(source.Differs(&copy));
+}
+
 TEST(SortCollection, DiffersComparesTextsAndOrdinalsButNotFloats) {
   TDishes a, b;
   for (TDishes* c : {&a, &b}) {

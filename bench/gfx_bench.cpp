@@ -1,16 +1,23 @@
 // The hall plan picture's path through the graphics platform, step by step: a 1920x1080 24-bit BMP decoded, 200
-// labels drawn, the picture saved as BMP and as JPEG at quality 60. The baseline is libjpeg encoding the same
-// pixels straight to a file; BM_WholeSequence reports its time over the baseline's as "x_bare_encode"
-// (goal: at most 1.3).
+// labels drawn, the picture saved as BMP and as JPEG at quality 60. The baseline is libjpeg alone encoding the same
+// pixels on one thread into a file handled as our saves handle theirs (a new file beside the target, renamed over
+// it), so that both pay the same file system costs. Ratios of medians over the baseline's, measured in the same run:
+//   BM_SaveJpegOneThread "x_bare_encode": our JPEG save with one compressor, one thread against one thread;
+//   BM_WholeSequence "x_bare_encode": the whole sequence as a host runs it (JPEG compressed by several threads;
+//   goal: at most 1.3), and "x_bare_encode_1t": the whole sequence with one compressor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/jpeg.h"
@@ -90,16 +97,21 @@ void DrawLabels(TBitmap& b) {
   }
 }
 
-void SaveJpeg(const TBitmap& b) {
+void SaveJpeg(const TBitmap& b, int threads) {
   TJPEGImage jpeg;
   jpeg.Assign(b);
   jpeg.SetCompressionQuality(60);
-  jpeg.SaveToFile(rtl::AnsiString(Scratch("plan.jpg")));
+  jpeg.SetEncodeThreads(threads);
+  jpeg.SaveToFile(rtl::AnsiString(Scratch(threads == 1 ? "plan1.jpg" : "plan.jpg")));
 }
+void SaveJpegOneThread(const TBitmap& b) { SaveJpeg(b, 1); }
 
-// libjpeg alone: the same pixels, quality 60, baseline, into a file.
+// libjpeg alone: the same pixels, quality 60, baseline, one thread.
 void BareEncode(const TBitmap& b) {
-  FILE* out = std::fopen(Scratch("bare.jpg").c_str(), "wb");
+  const std::string target = Scratch("bare.jpg"), fresh = Scratch(".bare.jpg.new");
+  std::remove(fresh.c_str());
+  FILE* out = std::fopen(fresh.c_str(), "wbx");
+  if (!out) std::abort();
   jpeg_compress_struct info{};
   jpeg_error_mgr err{};
   info.err = jpeg_std_error(&err);
@@ -119,6 +131,7 @@ void BareEncode(const TBitmap& b) {
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   std::fclose(out);
+  if (std::rename(fresh.c_str(), target.c_str()) != 0) std::abort();
 }
 
 void BM_BareJpegEncode(benchmark::State& state) {
@@ -144,51 +157,79 @@ void BM_SaveBmp(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond);
 
+// Keeps the calling thread on the processor it runs on while it lives: one-thread comparisons then do not depend
+// on where the scheduler moves the thread (virtual processors of one machine differ in speed from moment to moment).
+class PinnedToThisProcessor {
+ public:
+  PinnedToThisProcessor() {
+    pthread_getaffinity_np(pthread_self(), sizeof(saved_), &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+  }
+  ~PinnedToThisProcessor() { pthread_setaffinity_np(pthread_self(), sizeof(saved_), &saved_); }
+
+ private:
+  cpu_set_t saved_;
+};
+
+// Medians of `ours` and of the bare encode over runs taken in turn, so that both see the same load of the machine;
+// returns ours over the baseline's and gives the baseline's median in seconds. With `oneThread` both run on one
+// processor.
+double MedianRatio(void (*ours)(const TBitmap&), const TBitmap& b, bool oneThread, double& bareSeconds) {
+  std::optional<PinnedToThisProcessor> pin;
+  if (oneThread) pin.emplace();
+  constexpr int kRuns = 31;
+  std::vector<double> ourTimes, bareTimes;
+  auto time = [&b](void (*step)(const TBitmap&)) {
+    auto t0 = std::chrono::steady_clock::now();
+    step(b);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (int i = 0; i < kRuns; ++i) {
+    bareTimes.push_back(time(BareEncode));
+    ourTimes.push_back(time(ours));
+  }
+  std::sort(ourTimes.begin(), ourTimes.end());
+  std::sort(bareTimes.begin(), bareTimes.end());
+  bareSeconds = bareTimes[kRuns / 2];
+  return ourTimes[kRuns / 2] / bareSeconds;
+}
+
 void BM_SaveJpeg(benchmark::State& state) {
   TBitmap b = Decode();
-  for (auto _ : state) SaveJpeg(b);
+  for (auto _ : state) SaveJpeg(b, 0);
 }
 BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond);
 
-// The same with one compressor, to compare our path with the bare encode.
+// One compressor against the bare encode: both on one thread.
 void BM_SaveJpegOneThread(benchmark::State& state) {
   TBitmap b = Decode();
-  for (auto _ : state) {
-    TJPEGImage jpeg;
-    jpeg.Assign(b);
-    jpeg.SetCompressionQuality(60);
-    jpeg.SetEncodeThreads(1);
-    jpeg.SaveToFile(rtl::AnsiString(Scratch("plan1.jpg")));
-  }
+  for (auto _ : state) SaveJpegOneThread(b);
+  double bare = 0;
+  state.counters["x_bare_encode"] = MedianRatio(SaveJpegOneThread, b, true, bare);
+  state.counters["bare_encode_ms"] = bare * 1e3;
 }
 BENCHMARK(BM_SaveJpegOneThread)->Unit(benchmark::kMillisecond);
 
-double MedianSeconds(void (*step)(const TBitmap&), const TBitmap& b, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    step(b);
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-void WholeSequence(const TBitmap&) {
+void WholeSequence(int threads) {
   TBitmap b = Decode();
   DrawLabels(b);
   b.SaveToFile(rtl::AnsiString(Scratch("plan.bmp")));
-  SaveJpeg(b);
+  SaveJpeg(b, threads);
 }
+void WholeSequenceDefault(const TBitmap&) { WholeSequence(0); }
+void WholeSequenceOneThread(const TBitmap&) { WholeSequence(1); }
 
 void BM_WholeSequence(benchmark::State& state) {
   TBitmap pixels = Decode();
-  WholeSequence(pixels);  // faces and glyphs are cached by the first run, as in a long-lived process
-  const double bare = MedianSeconds(BareEncode, pixels, 15);
-  for (auto _ : state) WholeSequence(pixels);
-  const double whole = MedianSeconds(WholeSequence, pixels, 15);
+  WholeSequence(0);  // faces and glyphs are cached by the first run, as in a long-lived process
+  for (auto _ : state) WholeSequence(0);
+  double bare = 0;
+  state.counters["x_bare_encode"] = MedianRatio(WholeSequenceDefault, pixels, false, bare);
+  state.counters["x_bare_encode_1t"] = MedianRatio(WholeSequenceOneThread, pixels, true, bare);
   state.counters["bare_encode_ms"] = bare * 1e3;
-  state.counters["x_bare_encode"] = whole / bare;
 }
 BENCHMARK(BM_WholeSequence)->Unit(benchmark::kMillisecond);
 

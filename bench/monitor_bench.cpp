@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "include/orbelin.h"
-#include "netlibs/norvane/heap_module.h"
-#include "netlibs/norvane/norvane.h"
+#include "heap_module.h"
+#include "norvane.h"
 
 namespace {
 

@@ -101,14 +101,22 @@ void TBasePanel::FrameChanged() {
 
 // --- Frame ---
 
+namespace {
+// Border and shadow widths as the frame draws them: rings wider than any panel draw nothing more, so widths read
+// from a stream are held to a range in which neither the arithmetic nor the ring loops can run away.
+constexpr int32_t kWidestFrame = 1 << 16;
+int32_t FrameWidth(int32_t width) { return Clamp(width, 0, kWidestFrame); }
+}  // namespace
+
 int32_t TBasePanel::FrameInset() const {
+  const int32_t b = FrameWidth(borderWidth_);
   switch (panelStyle_) {
     case ps3d:
     case ps3dPressed:
-    case psButtonPressed: return borderWidth_ + shadowWidth_;
+    case psButtonPressed: return b + FrameWidth(shadowWidth_);
     case ps3dGrad:
-    case ps3dGradPressed: return borderWidth_ + 1;
-    default: return borderWidth_;
+    case ps3dGradPressed: return b + 1;
+    default: return b;
   }
 }
 
@@ -118,7 +126,9 @@ TRect TBasePanel::GetClientRect() const {
 }
 
 void TBasePanel::PaintFrame() {
-  const int32_t w = Width(), h = Height(), b = borderWidth_, s = shadowWidth_;
+  const int32_t w = Width(), h = Height(), b = FrameWidth(borderWidth_), s = FrameWidth(shadowWidth_);
+  // Rings from the middle on, in both directions, draw nothing.
+  const int32_t rings = MinOf(b + s, MaxOf(w, h) / 2 + 1);
   if (b > 0) DrawFrame(0, 0, w, h, b, ResolveColor(borderColor_, clFallbackBorder));
   const TColor face = ResolveColor(Color(), clFallbackFace);
   switch (panelStyle_) {
@@ -126,12 +136,12 @@ void TBasePanel::PaintFrame() {
     case ps3dPressed: {
       const TColor light = Lighten(face, 220);
       const bool raised = panelStyle_ == ps3d;
-      for (int32_t i = b; i < b + s; ++i)
+      for (int32_t i = b; i < rings; ++i)
         DrawBevel(i, i, w - 2 * i, h - 2 * i, raised ? light : gfx::clBlack, raised ? gfx::clBlack : light);
       break;
     }
     case psButtonPressed:
-      for (int32_t i = b; i < b + s; ++i) DrawBevel(i, i, w - 2 * i, h - 2 * i, gfx::clBlack, Color());
+      for (int32_t i = b; i < rings; ++i) DrawBevel(i, i, w - 2 * i, h - 2 * i, gfx::clBlack, Color());
       break;
     case ps3dGrad: {
       const TColor top = Color() == gradColor_ ? Lighten(face, 240) : ResolveColor(gradColor_, clFallbackGradient);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "components/gmessages.h"
+#include "components/panels.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/classes/reflection.h"
 #include "platform/ui/form.h"
 
 namespace components::testing {
@@ -30,6 +32,24 @@ class TTargetForm : public ui::TForm {
   // How many received messages have the number.
   int Count(uint32_t msg) const;
 };
+
+// A host's form class that publishes its place and colour, as host forms do, so that a form read from a stream
+// takes the place it was written with.
+class TSampleForm : public TTargetForm {
+  ORB_CLASS(TSampleForm, TTargetForm)
+
+ public:
+  TSampleForm() = default;
+  static void Publish(classes::Publisher<TSampleForm>& p);
+};
+
+// A TGPanel owned by the form on `parent`, with its bounds, style, border and shadow widths and colour.
+TGPanel* AddPanel(ui::TForm& form, ui::TWinControl* parent, const char* name, gfx::TRect bounds, TPanelStyle style,
+                  int32_t border, int32_t shadow, gfx::TColor color);
+
+// Fills the form (placed at the screen's corner, 560 x 300) with named panels of every style: borders, bevels of
+// one and more rings, gradients, pressed faces, panels inside panels, an aligned strip and a fallback colour.
+void BuildPanelSample(TSampleForm& form);
 
 // The screen's pixel at client (x, y) of the control.
 gfx::TColor PixelAt(const ui::TControl& control, int32_t x, int32_t y);

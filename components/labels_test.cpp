@@ -83,7 +83,7 @@ TEST_F(Labels, CaptionsSwitchTheHintOffAndDisabledLabelsWriteInSilverOnGrey) {
   EXPECT_EQ(label->DisplayText(), "");  // set by code, outside a stream read: no hint
 
   label->SetCaption("Closed");
-  label->Font()->SetFontType(ftProp16);
+  label->Font()->SetFontType(ftProp24);
   label->SetColor(gfx::clGray);
   ui::ProcessAllMessages();
   EXPECT_GT(CountPixels(*label, gfx::clBlack), 10);

@@ -22,14 +22,7 @@ struct PanelScene {
     form.SetColor(gfx::clWhite);
   }
   TGPanel* Add(ui::TWinControl* parent, TRect bounds, TPanelStyle style, int32_t border, int32_t shadow, TColor color) {
-    auto* p = new TGPanel(&form);
-    p->SetBoundsRect(bounds);
-    p->SetPanelStyle(style);
-    p->SetBorderWidth(border);
-    p->SetShadowWidth(shadow);
-    p->SetColor(color);
-    p->SetParent(parent);
-    return p;
+    return testing::AddPanel(form, parent, "", bounds, style, border, shadow, color);
   }
   TGPanel* Add(TRect bounds, TPanelStyle style, int32_t border = 0, int32_t shadow = 0,
                TColor color = gfx::RGB(30, 60, 90)) {
@@ -191,6 +184,22 @@ TEST(PanelFrame, TheInsetByStyle) {
   p.SetPanelStyle(ps3d);
   EXPECT_TRUE(p.ClientRect().IsEmpty());  // a frame wider than the panel leaves no room, never a negative one
   EXPECT_GE(p.ClientRect().right, p.ClientRect().left);
+}
+
+TEST(PanelFrame, WidthsFarBeyondThePanelPaintAFullFrameAndNothingRunsAway) {
+  PanelScene s;
+  TGPanel* p = s.Add(gfx::Bounds(10, 10, 60, 40), ps3d, 3, INT32_MAX);
+  TGPanel* enough = s.Add(gfx::Bounds(10, 60, 60, 40), ps3d, 3, 40);  // the last ring that draws anything: 29
+  TGPanel* q = s.Add(gfx::Bounds(100, 10, 60, 40), ps3dGrad, INT32_MAX, 0);
+  TGPanel* r = s.Add(gfx::Bounds(200, 10, 60, 40), psNormal, -5, 0);
+  s.Show();
+  EXPECT_EQ(PixelAt(*p, 2, 20), gfx::clGray);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(PixelAt(*p, x, y), PixelAt(*enough, x, y)) << x << "," << y;
+  EXPECT_EQ(PixelAt(*q, 30, 20), gfx::clGray);
+  EXPECT_EQ(r->FrameInset(), 0);
+  EXPECT_EQ(PixelAt(*r, 0, 0), kFace);
+  EXPECT_TRUE(p->ClientRect().IsEmpty());
 }
 
 TEST(PanelFrame, ABorderColourChangeIsDrawnAtOnceUnlessRepaintsAreHeld) {

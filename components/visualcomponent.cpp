@@ -100,26 +100,17 @@ void TVisualComponent::FillGradient(int32_t x, int32_t y, int32_t w, int32_t h, 
   if (pieces.empty()) return;
   const TColor ca = ResolveColor(a), cb = ResolveColor(b);
   const bool vertical = kind == gkVertical;
-  const int32_t length = vertical ? h : w;
+  // The box is filled one band of a pixel at a time: band k of the box's n + 1 bands takes the colour at k of n
+  // between a and b. Each band has that colour whichever pieces of the region it is painted in, so that a
+  // gradient repainted in parts shows the pixels it shows when painted whole.
+  const int32_t n = (vertical ? h : w) - 1;
   gfx::TCanvas& c = Canvas();
   c.Brush().Style = gfx::TBrushStyle::bsSolid;
   for (const TRect& p : pieces) {
-    // The piece's edges as offsets into the box, so that the gradient runs from a at its top (left) edge to b at
-    // its bottom (right) edge wherever the box lies.
-    const int32_t from = vertical ? p.top - y : p.left - x;
-    const int32_t to = vertical ? p.bottom - y : p.right - x;
-    const TColor first = GradientColor(ca, cb, length, from), last = GradientColor(ca, cb, length, to);
-    const int32_t bands = (vertical ? p.Height() : p.Width()) - 1;
-    if (bands == 0) {
-      // One pixel deep: its edge colour (there is nothing to spread it over).
-      c.Brush().Color = first;
-      c.FillRect(p);
-      continue;
-    }
-    for (int32_t k = 0; k <= bands; ++k) {
-      c.Brush().Color = GradientColor(first, last, bands, k);
-      c.FillRect(vertical ? gfx::Rect(p.left, p.top + k, p.right, p.top + k + 1)
-                          : gfx::Rect(p.left + k, p.top, p.left + k + 1, p.bottom));
+    const int32_t from = vertical ? p.top : p.left, to = vertical ? p.bottom : p.right;
+    for (int32_t band = from; band < to; ++band) {
+      c.Brush().Color = GradientColor(ca, cb, n, band - (vertical ? y : x));
+      c.FillRect(vertical ? gfx::Rect(p.left, band, p.right, band + 1) : gfx::Rect(band, p.top, band + 1, p.bottom));
     }
   }
 }

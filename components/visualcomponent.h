@@ -81,9 +81,8 @@ class TVisualComponent : public ui::TCustomControl, public TFontOwner {
   // `thickness` nested one-pixel outlines, the k-th around (x+k, y+k)-(x+w-k, y+h-k), drawn straight on the canvas
   // (not cut to the paint region, so it draws outside a paint too).
   void DrawFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t thickness, TColor color);
-  // A gradient from a to b, vertical (gkVertical: a at the top) or horizontal (gkHorizontal: a at the left), cut
-  // to the paint region. Each piece of the region is filled one band of a pixel at a time, between the colours at
-  // its two edges.
+  // A gradient from a to b, vertical (gkVertical: a in the top row) or horizontal (gkHorizontal: a in the left
+  // column) in bands of one pixel, b in the last one, cut to the paint region.
   void FillGradient(int32_t x, int32_t y, int32_t w, int32_t h, TColor a, TColor b, int kind);
   // The text placed in the box by the alignments, in the font (ApplyCharset is called), with a transparent
   // background, cut to the paint region. An empty text is drawn as one space.

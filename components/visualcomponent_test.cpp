@@ -97,15 +97,23 @@ TEST(FillGradient, RunsFromTheBoxEdgesWhereverTheBoxLies) {
   EXPECT_EQ(s.At(15, 39), gfx::clWhite);
 }
 
-TEST(FillGradient, OnlyThePaintedPartChangesAndAOnePixelPieceTakesItsEdgeColour) {
+TEST(FillGradient, APartPaintedAloneTakesThePixelsOfTheWholeBox) {
   Scene s;
   s.Draw([](TPainter& p) { p.FillGradient(0, 0, 20, 101, gfx::clBlack, gfx::clWhite, gkVertical); });
   s.painter->draw = [](TPainter& p) { p.FillGradient(0, 0, 20, 101, gfx::clWhite, gfx::clBlack, gkVertical); };
   TRect row = gfx::Rect(0, 50, 20, 51);
   ui::InvalidateRect(s.painter->Handle(), &row, false);
   ui::ProcessAllMessages();
-  EXPECT_EQ(s.At(5, 50), GradientColor(gfx::clWhite, gfx::clBlack, 101, 50));
-  EXPECT_EQ(s.At(5, 49), GradientColor(gfx::clBlack, gfx::clWhite, 100, 49));  // the first paint's band
+  EXPECT_EQ(s.At(5, 50), Grey(128));  // the second gradient's band 50
+  EXPECT_EQ(s.At(5, 49), Grey(124));  // the first one's band 49
+
+  // Painted in two parts, the box shows what it shows painted whole.
+  s.painter->draw = [](TPainter& p) { p.FillGradient(0, 0, 20, 101, gfx::clBlack, gfx::clWhite, gkVertical); };
+  for (TRect part : {gfx::Rect(0, 0, 20, 37), gfx::Rect(0, 37, 20, 101)}) {
+    ui::InvalidateRect(s.painter->Handle(), &part, false);
+    ui::ProcessAllMessages();
+  }
+  for (int y = 0; y <= 100; ++y) EXPECT_EQ(s.At(3, y), GradientColor(gfx::clBlack, gfx::clWhite, 100, y)) << y;
 }
 
 TEST(FillArea, DrawsOnlyInsideThePaintRegionAndNothingOutsideAPaint) {
@@ -343,6 +351,37 @@ TEST(VisualComponent, KeyDownsGoOnToTheParentsWindowAndActivityIsRecorded) {
   clock.Advance(0u - clock.Now());  // the tick count wraps to 0
   MarkActivity();
   EXPECT_EQ(LastActivityTick, 0xFFFFFFFFu);
+}
+
+TEST(VisualComponent, DisablingItOnAFormRepaintsItAndAGraphicIsDrawnInsideTheClient) {
+  Scene s;
+  s.painter->SetEnabled(false);
+  EXPECT_FALSE(ui::GetUpdateRegion(s.painter->Handle()).IsEmpty());
+  ui::ProcessAllMessages();
+  TVisualComponent loose;  // no form: nothing to repaint, nothing fails
+  loose.SetEnabled(false);
+
+  ui::TBitmap picture;
+  gfx::TBitmap image(30, 20);
+  image.Canvas().Brush().Color = gfx::clMaroon;
+  image.Canvas().FillRect({0, 0, 30, 20});
+  picture.SetImage(image);
+  struct TGraphic : TPainter {
+    using TPainter::TPainter;
+    const ui::TBitmap* graphic = nullptr;
+    void PaintContent() override {
+      TPainter::PaintContent();
+      DrawGraphic(100, 5, graphic);
+      DrawGraphic(0, 0, nullptr);
+    }
+  };
+  auto* g = new TGraphic(&s.form, gfx::Bounds(200, 20, 120, 60));
+  g->graphic = &picture;
+  ui::ProcessAllMessages();
+  EXPECT_EQ(PixelAt(*g, 100, 5), gfx::clMaroon);
+  EXPECT_EQ(PixelAt(*g, 119, 24), gfx::clMaroon);
+  EXPECT_EQ(PixelAt(*g, 99, 5), gfx::clWhite);
+  EXPECT_EQ(PixelAt(*g, 120, 5), gfx::clSilver);  // cut to the client: the form beside it
 }
 
 TEST(VisualComponent, ShowingChainAndClientClip) {

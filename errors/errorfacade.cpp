@@ -4,7 +4,7 @@
 
 #include "errors/errorrec.h"
 #include "errors/exceptions.h"
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 #include "platform/rtl/format.h"
 
 namespace errors {

@@ -10,7 +10,7 @@
 
 #include "errors/errorrec.h"
 #include "errors/exceptions.h"
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 #include "platform/sys/system.h"
 
 namespace errors {

@@ -7,7 +7,7 @@
 #include "monitor/monparam.h"
 #include "monitor/report.h"
 #include "monitor/worker.h"
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 #include "platform/sys/system.h"
 
 namespace monitor {

@@ -4,7 +4,7 @@
 #include "monitor/hallplan.h"
 #include "monitor/reportkind.h"
 #include "monitor/worker.h"
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "platform/rtl/format.h"
 #include "rpc/rpcbinding.h"
 

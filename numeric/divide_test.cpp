@@ -57,6 +57,10 @@ TEST(NumericDivide, TakesAsManyDigitsAsFit) {
       // 1.00 / 10^17 needs 19 digits after the point; it keeps 18.
       {2, rmHalfAwayFromZero, 100, 0, 100000000000000000, 18, 10},
       {2, rmHalfAwayFromZero, 150, 0, 1000000000000000000, 18, 2},
+      // Rounded once at 18 digits: 0.000000000000000134 / 30 is ...00446, not ...0045 rounded again to ...005.
+      {18, rmHalfAwayFromZero, 134, 0, 30, 18, 4},
+      {18, rmHalfAwayFromZero, 149, 0, 300, 18, 0},
+      {18, rmHalfAwayFromZero, -134, 1, 300, 18, -4},
   };
   for (const auto& c : cases) Check(c, &TNumeric::Divide);
 }
@@ -104,9 +108,15 @@ TEST(NumericDivide, CoreReportsScaleAndQuotient) {
   n.DivideCore(TTestNumber(0, 4), 5, scale, quotient);  // widened to the digit limit only
   EXPECT_EQ(scale, 5);
   EXPECT_EQ(quotient, 25000);
-  n.DivideCore(TTestNumber(0, 400), 0, scale, quotient);  // the divisor's zeros lower the scale
+  n.DivideCore(TTestNumber(0, 400), 4, scale, quotient);  // the divisor's zeros lower the scale
   EXPECT_EQ(scale, 4);
   EXPECT_EQ(quotient, 25);
+  n.DivideCore(TTestNumber(0, 400), 3, scale, quotient);  // down to the limit: 0.0025 rounded once
+  EXPECT_EQ(scale, 3);
+  EXPECT_EQ(quotient, 3);
+  n.DivideCore(TTestNumber(0, 400), 0, scale, quotient);  // not below this scale: the divisor keeps its zeros
+  EXPECT_EQ(scale, 2);
+  EXPECT_EQ(quotient, 0);
 }
 
 }  // namespace

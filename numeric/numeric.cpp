@@ -149,10 +149,6 @@ void TNumeric::Divide(const TNumeric& other) {
   if (resultScale < 0) {
     value_ = RescaleTo(0, resultScale, quotient);
     scale_ = 0;
-  } else if (resultScale > kMaxNumericScale) {
-    // Only a divisor with many trailing zeros gets here; its quotient keeps 18 digits after the point.
-    value_ = RescaleTo(kMaxNumericScale, resultScale, quotient);
-    scale_ = kMaxNumericScale;
   } else {
     value_ = quotient;
     scale_ = static_cast<uint8_t>(resultScale);
@@ -200,6 +196,14 @@ void TNumeric::DivideCore(const TNumeric& other, int32_t digitLimit, int32_t& re
   int64_t divisor = other.value_;
   int32_t divisorScale = other.scale_;
   DropTrailingZeros(divisor, divisorScale);
+  // A divisor shortened so far that the quotient's scale passes the limit gets zeros back, at most the ones it
+  // lost: the quotient is then rounded once, at the limit, rather than once here and again when brought to it.
+  const int32_t lost = other.scale_ - divisorScale;
+  const int32_t restore = std::min(scale_ - divisorScale - digitLimit, lost);
+  if (restore > 0) {
+    divisor *= Pow10(static_cast<uint8_t>(restore));
+    divisorScale += restore;
+  }
 
   // Widen the dividend, one decimal digit at a time, while the result wants more digits and one more digit (bit
   // length 4) still fits: all steps at once.

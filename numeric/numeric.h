@@ -4,7 +4,8 @@
 // rather than wrap.
 //
 // Scales run from 0 to kMaxNumericScale (18): 10 to the 18th is the largest power of ten held in 64 bits. Nothing
-// can give an object a larger scale; a division whose exact scale would pass it rounds to kMaxNumericScale digits.
+// can give an object a larger scale; a division whose exact scale would pass it is rounded once, to kMaxNumericScale
+// digits.
 //
 // Thread-safety: objects are not locked; an object belongs to one thread at a time. The random tie-break of
 // rmHalfRandom draws from one process-wide generator that any thread may use.
@@ -135,7 +136,8 @@ class TNumeric : public classes::TPersistent {
   // scaling up raises "MulNum: Int64 overflow" when the bit-length test fails.
   int64_t Rescale(int32_t fromScale, int64_t m) const;
   // The shared body of both divisions: the quotient of this by other with at most digitLimit digits after the
-  // point, and its scale. A zero divisor raises "Division by zero".
+  // point (or this scale's digits, when more), rounded once by this object's code, and its scale. A zero divisor
+  // raises "Division by zero".
   void DivideCore(const TNumeric& other, int32_t digitLimit, int32_t& resultScale, int64_t& quotient) const;
 
   rtl::AnsiString Text() const {

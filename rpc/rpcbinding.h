@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "platform/rtl/ansistring.h"
 #include "rpc/varrec.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "netlibs/travix/travix32.h"
+#include "travix32.h"
 
 namespace rpc {
 

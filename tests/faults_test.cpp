@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "netlibs/qualmex/qualmex32.h"
-#include "netlibs/travix/travix32.h"
+#include "qualmex32.h"
+#include "travix32.h"
 #include "tests/fixture.h"
 
 namespace orbtest {

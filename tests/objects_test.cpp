@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Standart/comprw.h"
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "platform/rtl/exception.h"
 #include "rpc/netdescriptors.h"
 #include "rpc/rpcbinding.h"

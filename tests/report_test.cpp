@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 #include "platform/rtl/ansistring.h"
 #include "tests/fixture.h"
 

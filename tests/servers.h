@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 
 namespace orbtest {
 

@@ -9,7 +9,7 @@
 #include "netlibs/norvane/last_error.h"
 #include "netlibs/norvane/memory_transport.h"
 #include "netlibs/norvane/module_registry.h"
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "netlibs/norvane/settings.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "netlibs/norvane/client_connection.h"
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "netlibs/norvane/settings.h"
 
 namespace norvane {

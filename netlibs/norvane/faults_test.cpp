@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "netlibs/norvane/test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 
 namespace norvane {
 

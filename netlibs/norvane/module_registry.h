@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 
 namespace norvane {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "netlibs/norvane/frame.h"
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "netlibs/norvane/socket_io.h"
 
 // The reply a procedure builds. Values beyond the frame limit turn it into an error reply when it is sent.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "netlibs/norvane/last_error.h"
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "netlibs/norvane/rpc_server.h"
 
 struct NvServer {

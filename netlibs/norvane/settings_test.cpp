@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "netlibs/norvane/test_support.h"
 
 namespace {

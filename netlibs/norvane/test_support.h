@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "netlibs/norvane/heap_module.h"
-#include "netlibs/norvane/norvane.h"
+#include "heap_module.h"
+#include "norvane.h"
 
 namespace nvtest {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 
 extern "C" size_t NvCheckVarRecSizeC(void);
 extern "C" size_t NvCheckTagOffsetC(void);

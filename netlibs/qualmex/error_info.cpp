@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 
 namespace qualmex {
 namespace {

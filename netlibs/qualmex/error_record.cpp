@@ -1,6 +1,6 @@
 #include "netlibs/qualmex/error_record.h"
 
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 
 namespace qualmex {
 namespace {

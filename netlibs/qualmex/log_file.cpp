@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 
 namespace qualmex {
 namespace {

@@ -1,5 +1,5 @@
 // The exported operations of libqualmex32.so over the process-wide log file and code marks.
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 
 #include <unistd.h>
 

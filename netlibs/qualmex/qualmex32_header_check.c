@@ -1,5 +1,5 @@
 /* Compiled as C: the public header must stand on its own there. */
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 
 int32_t QualmexHeaderCheckInfoSize(void);
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "netlibs/qualmex/qualmex32.h"
+#include "qualmex32.h"
 
 namespace qualmex::testing {
 

@@ -223,10 +223,16 @@ bool TReader::Error(std::string_view) { return false; }
 void TReader::InvalidValue() { throw rtl::EReadError(rtl::consts::kInvalidProperty); }
 void TReader::ReadError() { throw rtl::EReadError(rtl::consts::kReadError); }
 
-TReader::Nesting::Nesting(TReader& reader) : reader_(reader) {
-  if (reader_.depth_ >= kMaxNesting) throw rtl::EReadError(kNestedTooDeeply);
-  ++reader_.depth_;
+namespace {
+thread_local int tNesting = 0;  // nested levels of all readers at work on this thread
+}  // namespace
+
+TReader::Nesting::Nesting(TReader&) {
+  if (tNesting >= kMaxNesting) throw rtl::EReadError(kNestedTooDeeply);
+  ++tNesting;
 }
+
+TReader::Nesting::~Nesting() { --tNesting; }
 
 void TReader::Refill() {
   bufPos_ = 0;

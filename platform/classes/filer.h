@@ -221,10 +221,11 @@ class TReader : public TFiler {
   // "TPF0", else EReadError "Invalid stream format".
   void ReadSignature();
 
-  // Passes over one value. Lists, sets and texts are walked, nested lists only to kMaxNesting levels; tagCollection
-  // goes to SkipCollection.
+  // Passes over one value. Lists, sets and texts are walked; tagCollection goes to SkipCollection.
   void SkipValue();
-  static constexpr int kMaxNesting = 256;
+  // Nested lists, collections and objects, counted per thread over all readers at work on it (a reader inside a
+  // value of another reader adds to its count), so that no input can exhaust the stack.
+  static constexpr int kMaxNesting = 128;
 
   // Component reading: the owner and parent of the components read.
   TComponent* Owner() const { return owner_; }
@@ -238,16 +239,13 @@ class TReader : public TFiler {
   virtual void SkipCollection();
   // Name and value pairs up to and including tagNull.
   void SkipNamedValues();
-  // Counts nested levels; EReadError "Object stream nested too deeply" past kMaxNesting.
+  // Counts one nested level for its scope; EReadError "Object stream nested too deeply" past kMaxNesting.
   class Nesting {
    public:
     explicit Nesting(TReader& reader);
-    ~Nesting() { --reader_.depth_; }
+    ~Nesting();
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
-
-   private:
-    TReader& reader_;
   };
   [[noreturn]] static void InvalidValue();
   [[noreturn]] static void ReadError();
@@ -260,7 +258,6 @@ class TReader : public TFiler {
   int64_t ReadIntegerPayload(TValueTag tag);
   TComponent* owner_ = nullptr;
   TComponent* parent_ = nullptr;
-  int depth_ = 0;
 };
 
 }  // namespace classes

@@ -79,7 +79,7 @@ class TBitmap {
   void LoadFromStream(rtl::TStream& stream);
   void LoadFromFile(const rtl::AnsiString& path);
   // Writes a 24-bit BMP file with the info header; an empty bitmap writes nothing. Saving to a file replaces an
-  // existing file with a new one (savefile.h).
+  // existing file only once the new one is complete; a failed save leaves the old one (savefile.h).
   void SaveToStream(rtl::TStream& stream) const;
   void SaveToFile(const rtl::AnsiString& path) const;
 

@@ -79,12 +79,16 @@ bool Match(const std::string& family, bool bold, bool exact, FontFace& out) {
     if (ok) {
       FcPatternGetString(match, FC_FAMILY, 0, &matched);
       int index = 0, weight = FC_WEIGHT_REGULAR;
+      FcBool embolden = FcFalse;
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
       FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+      // For a family without a bold file fontconfig answers the regular file with the bold weight and asks for
+      // emboldening: that file is not bold itself.
+      FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
       out.path = reinterpret_cast<const char*>(file);
       out.index = index;
       out.family = reinterpret_cast<const char*>(matched);
-      out.bold = weight >= FC_WEIGHT_DEMIBOLD;
+      out.bold = weight >= FC_WEIGHT_DEMIBOLD && !embolden;
     }
   }
   FcPatternDestroy(match);

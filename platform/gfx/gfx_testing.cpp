@@ -33,6 +33,8 @@ TBitmap ReadPng(const std::string& path) {
 
 std::string ScratchPath(const std::string& name) { return ::testing::TempDir() + "/orb_gfx_" + name; }
 
+std::string OutputPath(const std::string& name) { return std::string(ORB_TEST_OUTPUT_DIR) + "/" + name; }
+
 TBitmap SmoothPicture(int32_t width, int32_t height, TPixelFormat format) {
   TBitmap b(width, height, format);
   for (int32_t y = 0; y < height; ++y)
@@ -52,6 +54,16 @@ TBitmap Filled(int32_t width, int32_t height, TColor color) {
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) b.SetPixel(x, y, color);
   return b;
+}
+
+TFont MakeFont(const char* face, int points, bool bold, uint8_t charset, TColor color) {
+  TFont f;
+  f.SetName(face);
+  f.SetSize(points);
+  f.SetBold(bold);
+  f.SetCharset(charset);
+  f.SetColor(color);
+  return f;
 }
 
 TRect InkBox(const TBitmap& bitmap, TColor background) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/font.h"
 #include "platform/gfx/geometry.h"
 
 namespace gfx::testing {
@@ -14,10 +15,14 @@ std::string SuitePath(const std::string& relative);
 TBitmap ReadPng(const std::string& path);
 // A path in the test's scratch folder.
 std::string ScratchPath(const std::string& name);
+// A path in the test program's build folder, for pictures a person may open after the run.
+std::string OutputPath(const std::string& name);
 // A smooth colour picture (gradients with a soft disc) that JPEG compresses with little error.
 TBitmap SmoothPicture(int32_t width, int32_t height, TPixelFormat format = TPixelFormat::pf24bit);
 // A bitmap filled with one colour.
 TBitmap Filled(int32_t width, int32_t height, TColor color);
+// A font of the face, size in points and weight.
+TFont MakeFont(const char* face, int points, bool bold, uint8_t charset = DEFAULT_CHARSET, TColor color = clBlack);
 // The smallest rectangle holding every pixel that differs from `background`; empty when none does.
 TRect InkBox(const TBitmap& bitmap, TColor background);
 

@@ -1,8 +1,8 @@
 // TJPEGImage: the platform's JPEG image object over libjpeg. It takes a bitmap's pixels, keeps a compression
 // quality (default 90) and writes baseline colour JPEG files (YCbCr, 4:2:0, the standard Huffman tables and the
 // quantisation tables libjpeg scales for the quality); it also loads JPEG files. Compression happens when saving,
-// with the quality in force then; large pictures are compressed by several threads. libjpeg's errors become EInvalidGraphic "JPEG error #<libjpeg's message code>";
-// stream errors pass through unchanged.
+// with the quality in force then; large pictures are compressed by several threads. libjpeg's errors become
+// EInvalidGraphic "JPEG error #<libjpeg's message code>"; stream errors pass through unchanged.
 // Loading refuses pictures the file cannot justify (more than 512 pixels per byte of file plus 4 Mi pixels).
 // One thread at a time.
 #pragma once
@@ -38,7 +38,7 @@ class TJPEGImage {
 
   // Encodes the pixels as a baseline JPEG file. An empty image raises libjpeg's error for empty images.
   void SaveToStream(rtl::TStream& stream) const;
-  // Replaces an existing file with a new one (savefile.h).
+  // Replaces an existing file only once the new one is complete; a failed save leaves the old one (savefile.h).
   void SaveToFile(const rtl::AnsiString& path) const;
   // Decodes a JPEG file from the stream's position (grey files come out as grey colour pixels); the position ends
   // after the file's end marker. The image is unchanged when decoding fails.

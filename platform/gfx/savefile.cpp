@@ -1,13 +1,59 @@
 #include "platform/gfx/savefile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+
 namespace gfx {
+namespace {
+
+[[noreturn]] void RaiseCreateError(const rtl::AnsiString& path) {
+  throw rtl::EFCreateError(rtl::Format(rtl::consts::kFCreateError, {path}));
+}
+
+// Makes a new file with an unused name in the target's folder; returns its descriptor and name, or -1 when the
+// folder takes no new file.
+int CreateBeside(const std::string& target, std::string& name) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::minstd_rand pick(std::random_device{}());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = folder + ".orbelin-save-";
+    for (int i = 0; i < 8; ++i) name += kLetters[pick() % (sizeof(kLetters) - 1)];
+    // The mode is the one a plain create gives, less the process's umask.
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST && errno != EINTR) break;
+  }
+  return -1;
+}
+
+}  // namespace
 
 void SaveReplacing(const rtl::AnsiString& path, const std::function<void(rtl::TStream&)>& write) {
-  ::unlink(path.c_str());  // a missing file or a folder of that name is left to the create below to report
-  rtl::TFileStream file(path, rtl::TFileStream::fmCreate);
-  write(file);
+  std::string temporary;
+  // A zero byte would end the name early: the file made would not be the one named.
+  const int fd = path.View().find('\0') == std::string_view::npos ? CreateBeside(path.ToStd(), temporary) : -1;
+  if (fd < 0) RaiseCreateError(path);
+  try {
+    {
+      rtl::TFileStream file(fd);
+      write(file);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) RaiseCreateError(path);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
 }
 
 }  // namespace gfx

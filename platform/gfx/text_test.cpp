@@ -12,6 +12,7 @@ namespace {
 
 using testing::Filled;
 using testing::InkBox;
+using testing::MakeFont;
 
 TEST(FontResolver, PlatformFacesMapToInstalledMetricCompatibleFaces) {
   struct Case {
@@ -39,16 +40,8 @@ TEST(FontResolver, PlatformFacesMapToInstalledMetricCompatibleFaces) {
   EXPECT_EQ(ResolveFace("MS Sans Serif", false).family, "Liberation Sans");
 }
 
-TFont MakeFont(const char* face, int points, bool bold, uint8_t charset = DEFAULT_CHARSET, TColor color = clBlack) {
-  TFont f;
-  f.SetName(face);
-  f.SetSize(points);
-  f.SetBold(bold);
-  f.SetCharset(charset);
-  f.SetColor(color);
-  return f;
-}
-
+// Ink stays within the text's cell, up to a glyph's overhang of one pixel left of the first advance or right of the
+// last (lightly hinted glyphs keep their fractional side bearings).
 TEST(Text, InkLiesInsideTheBoxOfPositionAndExtent) {
   struct Case {
     const char* face;
@@ -77,7 +70,7 @@ TEST(Text, InkLiesInsideTheBoxOfPositionAndExtent) {
     canvas.TextOut(40, 30, c.text);
     TRect ink = InkBox(b, clWhite);
     ASSERT_FALSE(ink.IsEmpty());
-    TRect cell = Bounds(40, 30, extent.cx, extent.cy);
+    TRect cell = Bounds(40 - 1, 30, extent.cx + 2, extent.cy);
     EXPECT_EQ(Intersect(ink, cell), ink) << "ink " << ink.left << "," << ink.top << "-" << ink.right << ","
                                          << ink.bottom << " cell " << cell.right << "," << cell.bottom;
     // Antialiased ink in the font colour: blends of white and red only.

@@ -4,8 +4,6 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
-#include FT_MODULE_H
-#include FT_DRIVER_H
 
 #include <algorithm>
 #include <climits>
@@ -29,6 +27,11 @@ std::recursive_mutex& TextLock() {
 namespace {
 
 constexpr int32_t kMaxPixelSize = 1024;
+// FreeType's default TrueType interpreter with light hinting (fontconfig's default style): outlines snap to whole
+// pixels vertically only, so stems keep their designed weight and small glyphs their shape. Hinting in both
+// directions, as the older interpreter does, fills counters of small bold digits and makes them lighter than the
+// regular weight.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT;
 constexpr size_t kMaxCachedFaces = 64;
 
 struct Glyph {
@@ -82,7 +85,7 @@ class SizedFace {
  private:
   Glyph Render(FT_UInt index) {
     Glyph g;
-    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return g;
+    if (FT_Load_Glyph(face_, index, kLoadFlags) != 0) return g;
     FT_GlyphSlot slot = face_->glyph;
     if (embolden_) FT_GlyphSlot_Embolden(slot);
     g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
@@ -117,14 +120,7 @@ class SizedFace {
 class Engine {
  public:
   Engine() {
-    if (FT_Init_FreeType(&library_) != 0) {
-      library_ = nullptr;
-      return;
-    }
-    // The classic TrueType interpreter hints in both directions, as the platform's engine does, so that stems and
-    // glyph edges sit on whole pixels.
-    FT_UInt version = TT_INTERPRETER_VERSION_35;
-    FT_Property_Set(library_, "truetype", "interpreter-version", &version);
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
   ~Engine() {
     faces_.clear();

@@ -2,13 +2,15 @@
 //
 // Text is in the code page of the font's character set (CodePageOfCharset; the system code page for 0 and 1) and
 // is turned into Unicode before glyph lookup; bytes or characters the face lacks draw its default glyph. Faces come
-// from ResolveFace (bold uses the face's bold file, or emboldens the regular one). Sizes are pixels at 96 per inch.
+// from ResolveFace (bold uses the family's bold file, or emboldens the regular one when the family has none).
+// Sizes are pixels at 96 per inch.
 // Metrics follow the platform: the extent's width is the sum of the hinted glyph advances (no kerning), its height
 // ascent plus descent, both taken from the face's Windows ascent and descent, rounded up. The cell of a text drawn
 // at (x, y) is the rectangle from (x, y) of that extent, with the baseline at y + ascent; as on the platform, ink
 // above the ascent or below the descent is cut off, while ink left of the first advance or right of the last (a
 // glyph's overhang) is drawn.
-// Glyphs are antialiased (256 coverage levels) and blended onto the bitmap in the font's colour.
+// Glyphs are hinted lightly (outlines snap to whole pixels vertically only), antialiased (256 coverage levels) and
+// blended onto the bitmap in the font's colour.
 // Every call takes the text engine's lock (textlock.h): any thread may measure and draw.
 #pragma once
 

@@ -89,6 +89,8 @@ class TFileStream : public TStream {
  public:
   enum Mode { fmCreate = 0xFFFF, fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2 };
   TFileStream(const AnsiString& path, int mode);
+  // Takes over a file descriptor opened elsewhere; the stream closes it.
+  explicit TFileStream(int handle) : fd_(handle) {}
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

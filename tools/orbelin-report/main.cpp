@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "  CONFIG  the configuration file ([Config] Station, Server; [Norvane] NAME=host:port)\n"
     "  KIND    a report kind by name (rkCashDate ... rkHallPlanID) or number (0..255)\n"
     "  ARG     i:INT32  b:0|1  c:CHAR  d:FLOAT (extended)  m:AMOUNT (currency)  l:INT64  s:TEXT\n"
-    "  --lib PATH     the library to load (default: liborbelin.so.7 next to this program)\n"
+    "  --lib PATH     the library to load (default: liborbelin.so.7 next to this program, else the installed one)\n"
     "  --raw          print the text's bytes unconverted (default: converted from the code page to UTF-8)\n"
     "  --codepage N   the system code page of texts (default: ORB_CODEPAGE or 1251)\n"
     "Prints 'code: N' and the text. Exit status: 0 when the report call returned, 1 when it raised an error,\n"
@@ -78,13 +78,16 @@ bool Load(const std::string& path, Library& lib) {
          Find(h, "OrbSetCurrency", lib.setCurrency) && Find(h, "OrbSetInt64", lib.setInt64);
 }
 
+// The library next to this program (the build folder's layout), or else the name alone, which the loader looks up
+// in this program's run path (the installed library folder) and the system's folders.
 std::string DefaultLibraryPath() {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "liborbelin.so.7";
-  std::string dir(self, static_cast<size_t>(n));
-  dir.resize(dir.rfind('/') + 1);
-  return dir + "liborbelin.so.7";
+  std::string beside(self, static_cast<size_t>(n));
+  beside.resize(beside.rfind('/') + 1);
+  beside += "liborbelin.so.7";
+  return access(beside.c_str(), F_OK) == 0 ? beside : "liborbelin.so.7";
 }
 
 // Converts between the terminal's UTF-8 and the system code page; bytes that do not convert are kept as they are.

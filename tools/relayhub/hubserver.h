@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "tools/relayhub/objectservice.h"
 #include "tools/relayhub/reportservice.h"
 #include "tools/relayhub/requestlog.h"

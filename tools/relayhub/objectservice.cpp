@@ -6,6 +6,7 @@
 #include "Standart/comprw.h"
 #include "Standart/netreader.h"
 #include "Standart/netwriter.h"
+#include "errors/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "platform/rtl/exception.h"
 #include "rpc/netdescriptors.h"
@@ -37,6 +38,7 @@ std::string ErrorText(const std::exception& e) {
 
 void LoadObjectClasses() {
   standart::LoadCompRW();
+  errors::LoadVarRecsStorage();
   rpc::RegisterNetDescriptors();
   monitor::LoadHallPlanClasses();
 }
@@ -44,6 +46,7 @@ void LoadObjectClasses() {
 void UnloadObjectClasses() {
   monitor::UnloadHallPlanClasses();
   rpc::UnregisterNetDescriptors();
+  errors::UnloadVarRecsStorage();
   standart::UnloadCompRW();
 }
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "tools/relayhub/requestlog.h"
 
 namespace relayhub {

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "netlibs/norvane/heap_module.h"
-#include "netlibs/norvane/norvane.h"
+#include "heap_module.h"
+#include "norvane.h"
 #include "tools/relayhub/networktext.h"
 #include "tools/relayhub/reporttext.h"
 #include "tools/relayhub/testdir.h"

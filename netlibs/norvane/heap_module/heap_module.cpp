@@ -1,4 +1,4 @@
-#include "netlibs/norvane/heap_module.h"
+#include "heap_module.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 
 namespace nvheap {
 

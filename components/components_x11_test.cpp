@@ -1,0 +1,66 @@
+// The sample form of panels in a real X11 window, under an Xvfb of the test's own: the window shows exactly the
+// pixels of the headless screen.
+#include <gtest/gtest.h>
+
+#include "components/components_testing.h"
+#include "components/panels.h"
+#include "platform/ui/eventloop.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/ui_testing.h"
+#include "platform/ui/x11screen.h"
+
+// Last: the X headers' macros would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace components {
+namespace {
+
+TEST(PanelsInX11, TheWindowShowsTheHeadlessPixels) {
+  ui::testing::TXvfb xvfb;
+  if (!xvfb.Running()) GTEST_SKIP() << "no X server for this test: " << xvfb.Problem();
+  testing::TSampleForm form;
+  testing::BuildPanelSample(form);
+  form.Show();
+  ui::ProcessAllMessages();
+
+  ui::TX11Screen screen(xvfb.Display(), "panels");
+  ui::SetPresenter(&screen);
+  Display* display = XOpenDisplay(xvfb.Display().c_str());
+  ASSERT_NE(display, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    XSync(display, False);
+    screen.PumpInput(10);
+    ui::ProcessAllMessages();
+  }
+  // A repaint while the window shows goes to it as well.
+  auto* wide = classes::As<TGPanel>(form.FindComponent("Wide"));
+  ASSERT_NE(wide, nullptr);
+  wide->SetColor(gfx::RGB(20, 180, 120));
+  for (int i = 0; i < 10; ++i) {
+    screen.PumpInput(10);
+    ui::ProcessAllMessages();
+  }
+  XSync(display, False);
+
+  const gfx::TBitmap headless = ui::Screenshot();
+  XImage* shot = XGetImage(display, screen.Window(), 0, 0, static_cast<unsigned>(headless.Width()),
+                           static_cast<unsigned>(headless.Height()), AllPlanes, ZPixmap);
+  ASSERT_NE(shot, nullptr);
+  int differing = 0;
+  for (int y = 0; y < headless.Height(); ++y)
+    for (int x = 0; x < headless.Width(); ++x) {
+      unsigned long p = XGetPixel(shot, x, y);
+      gfx::TColor c = gfx::RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
+      differing += c != headless.Pixel(x, y);
+    }
+  XDestroyImage(shot);
+  XCloseDisplay(display);
+  ui::SetPresenter(nullptr);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(testing::PixelAt(*wide, 50, 44), gfx::RGB(20, 180, 120));
+  ui::SaveScreenshot(form.Handle(), ui::testing::OutputPath("components_x11_headless.png").c_str());
+}
+
+}  // namespace
+}  // namespace components
