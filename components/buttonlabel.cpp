@@ -13,7 +13,7 @@ void TButtonLabel::Publish(classes::Publisher<TButtonLabel>& p) {
   p.Property("Font", &TButtonLabel::Font, &TButtonLabel::SetFont);
   p.Property("Visible", &TButtonLabel::Visible, &TButtonLabel::SetVisible);
   p.Property("LabelVisible", &TButtonLabel::LabelVisible, &TButtonLabel::SetLabelVisible);
-  p.Property("Color", &TButtonLabel::Color, &TButtonLabel::SetColor);
+  p.Property("Color", &TButtonLabel::Color, &TButtonLabel::SetColor).Type(classes::ColorTypeInfo());
   p.Property("Width", &TButtonLabel::Width, &TButtonLabel::SetWidth);
 }
 

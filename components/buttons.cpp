@@ -309,8 +309,8 @@ void TGCustomButton::Publish(classes::Publisher<TGCustomButton>& p) {
   p.Property("Text", &C::Text, &C::SetText);
   p.Property("ButtonStyle", &C::ButtonStyle, &C::SetButtonStyle);
   p.Property("ButtonLayout", &C::ButtonLayout, &C::SetButtonLayout);
-  p.Property("GradColor", &C::GradColor, &C::SetGradColor);
-  p.Property("FontColor", &C::FontColor, &C::SetFontColor);
+  p.Property("GradColor", &C::GradColor, &C::SetGradColor).Type(classes::ColorTypeInfo());
+  p.Property("FontColor", &C::FontColor, &C::SetFontColor).Type(classes::ColorTypeInfo());
   p.Property("FontType", &C::FontType, &C::SetFontType);
   p.Property("Picture", &C::Picture, &C::SetPicture);
   p.Property("ImageIndex", &C::ImageIndex, &C::SetImageIndex);

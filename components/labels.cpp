@@ -77,7 +77,7 @@ void TGLabel::Publish(classes::Publisher<TGLabel>& p) {
   p.Property("Caption", &TGLabel::Caption, &TGLabel::SetCaption);
   p.Property("PanelStyle", &TGLabel::PanelStyle, &TGLabel::SetPanelStyle);
   p.Property("Hint", &TGLabel::Hint, &TGLabel::SetHint);
-  p.Property("HintColor", &TGLabel::HintColor, &TGLabel::SetHintColor);
+  p.Property("HintColor", &TGLabel::HintColor, &TGLabel::SetHintColor).Type(classes::ColorTypeInfo());
   p.Property("UseGlobalHintColor", &TGLabel::UseGlobalHintColor, &TGLabel::SetUseGlobalHintColor);
 }
 

@@ -8,7 +8,7 @@ void TGProgressBar::Publish(classes::Publisher<TGProgressBar>& p) {
   p.Property("Position", &TGProgressBar::Position, &TGProgressBar::SetPosition);
   p.Property("Min", &TGProgressBar::Min, &TGProgressBar::SetMin);
   p.Property("Max", &TGProgressBar::Max, &TGProgressBar::SetMax);
-  p.Property("SelColor", &TGProgressBar::SelColor, &TGProgressBar::SetSelColor);
+  p.Property("SelColor", &TGProgressBar::SelColor, &TGProgressBar::SetSelColor).Type(classes::ColorTypeInfo());
 }
 
 void TGProgressBar::SetPosition(int32_t position) {

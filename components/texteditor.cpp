@@ -35,7 +35,7 @@ void TGEditor::Publish(classes::Publisher<TGEditor>& p) {
   p.Property("OnTradeObject", &TGEditor::OnTradeObject);
   p.Property("PasswordChar", &TGEditor::PasswordChar, &TGEditor::SetPasswordChar);
   p.Property("Hint", &TGEditor::Hint, &TGEditor::SetHint);
-  p.Property("HintColor", &TGEditor::HintColor, &TGEditor::SetHintColor);
+  p.Property("HintColor", &TGEditor::HintColor, &TGEditor::SetHintColor).Type(classes::ColorTypeInfo());
   p.Property("UseGlobalHintColor", &TGEditor::UseGlobalHintColor, &TGEditor::SetUseGlobalHintColor);
   p.Property("ClearOnFirstChar", &TGEditor::ClearOnFirstChar, &TGEditor::SetClearOnFirstChar);
 }

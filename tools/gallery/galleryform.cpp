@@ -24,7 +24,7 @@ TGalleryForm::TGalleryForm(classes::TComponent* owner) : TForm(owner) {
 }
 
 void TGalleryForm::Publish(classes::Publisher<TGalleryForm>& p) {
-  p.Property("Color", &TGalleryForm::Color, &TGalleryForm::SetColor);
+  p.Property("Color", &TGalleryForm::Color, &TGalleryForm::SetColor).Type(classes::ColorTypeInfo());
   p.Property("Width", &TGalleryForm::Width, &TGalleryForm::SetWidth);
   p.Property("Height", &TGalleryForm::Height, &TGalleryForm::SetHeight);
   p.Method<&TGalleryForm::KeypadPress>("KeypadPress");
