@@ -13,6 +13,7 @@ using classes::PropValueKind;
 void TTestFont::Publish(Publisher<TTestFont>& p) {
   p.Property("Name", &TTestFont::Name);
   p.Property("Size", &TTestFont::Size).Default(10);
+  p.Property("Source", &TTestFont::Source);
 }
 
 TTestControl::TTestControl(TComponent* owner)

@@ -40,6 +40,7 @@ class TTestFont : public TPersistent {
   static void Publish(Publisher<TTestFont>& p);
   AnsiString Name = "Sans";
   int32_t Size = 10;
+  TComponent* Source = nullptr;  // a reference inside a plain object of a component
 };
 
 class TTestPanel;
@@ -182,6 +183,17 @@ class TTestHolder : public TPersistent {
   int32_t Count = 0;
   TComponent* Part = nullptr;  // owned
 };
+
+// A new component of class T owned by `owner` and named `name`; a control is parented to `parent` when one is given.
+template <class T>
+T* Add(TComponent* owner, const char* name, TTestPanel* parent = nullptr) {
+  T* component = new T(owner);
+  component->SetName(name);
+  if constexpr (std::is_base_of_v<TTestControl, T>) {
+    if (parent) component->SetParent(parent);
+  }
+  return component;
+}
 
 void RegisterTreeClasses();
 void UnRegisterTreeClasses();

@@ -179,13 +179,17 @@ void TNetReader::ReadComponentData(TComponent* component, TreeRead& tree) {
   if (outermost) PendingRefs = &references;
   TComponent* const keptParent = Parent();
   TComponent* const keptOwner = Owner();
+  TComponent* const keptReading = readingComponent_;
   auto restore = [&] {
     SetParent(keptParent);
     SetOwner(keptOwner);
+    readingComponent_ = keptReading;
     if (outermost) PendingRefs = nullptr;
   };
   try {
+    readingComponent_ = component;
     ReadProperties(component, nullptr);
+    readingComponent_ = keptReading;
     SetParent(component->GetChildParent());
     TComponent* childOwner = component->GetChildOwner();
     SetOwner(childOwner ? childOwner : Root());
@@ -233,7 +237,7 @@ void TNetReader::ReadComponentProperty(TPersistent* instance, const PropInfo* p)
   const classes::TClass* cls = p->PropType()->ClassType();
   if (!cls || !cls->InheritsFrom(TComponent::StaticClass())) InvalidValue();
   if (Root()) {
-    TPropFixup reference{instance, Root(), p, {}, ReadIdent()};
+    TPropFixup reference{instance, Root(), p, {}, ReadIdent(), readingComponent_};
     if (!p->HasSetter()) return;  // nowhere to put it
     if (PendingRefs) {
       PendingRefs->push_back(std::move(reference));

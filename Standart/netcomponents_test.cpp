@@ -42,15 +42,16 @@ struct Sample {
   TTestControl other{nullptr};                                 // named, outside the tree
   std::unique_ptr<TComponent> stray{new TComponent(nullptr)};  // unnamed, outside the tree
   std::unique_ptr<TTestForm> form{new TTestForm(nullptr)};
-  TTestTimer* clock = new TTestTimer(form.get());
-  TTestPanel* top = new TTestPanel(form.get());
-  TTestLabel* title = new TTestLabel(form.get());
-  TTestButton* ok = new TTestButton(form.get());
-  TTestFrame* frame = new TTestFrame(form.get());
-  TTestControl* inner = new TTestControl(frame);
-  TTestControl* far = new TTestControl(form.get());
-  TTestControl* glob = new TTestControl(form.get());
-  TTestControl* lost = new TTestControl(form.get());
+  TTestForm* root = form.get();
+  TTestTimer* clock = Add<TTestTimer>(root, "Clock");
+  TTestPanel* top = Add<TTestPanel>(root, "Top", root);
+  TTestLabel* title = Add<TTestLabel>(root, "Title", top);
+  TTestButton* ok = Add<TTestButton>(root, "OkButton", top);
+  TTestFrame* frame = Add<TTestFrame>(root, "Frame1", root);
+  TTestControl* inner = Add<TTestControl>(frame, "Inner", frame);
+  TTestControl* far = Add<TTestControl>(root, "Far", root);
+  TTestControl* glob = Add<TTestControl>(root, "Glob", root);
+  TTestControl* lost = Add<TTestControl>(root, "Lost", root);
   TComponent* strayChild = new TComponent(stray.get());  // in an unnamed owner: not referable
 
   Sample() {
@@ -58,40 +59,23 @@ struct Sample {
     form->SetName("MainForm");
     form->Caption = "Main";
     form->Left = 5;
-    clock->SetName("Clock");
     clock->Interval = 250;
-    clock->OnTimer = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(form.get());
-    top->SetName("Top");
-    top->SetParent(form.get());
+    clock->OnTimer = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(root);
     top->Align = taTop;
     top->BevelWidth = 3;
-    top->Link = form.get();  // "Owner"
-    title->SetName("Title");
-    title->SetParent(top);
+    top->Link = root;  // "Owner"
     title->Caption = "Hello";
     title->Font->Name = "Mono";
     title->Font->Size = 14;
-    ok->SetName("OkButton");
-    ok->SetParent(top);
     ok->Default = true;
-    ok->OnClick = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(form.get());
+    ok->OnClick = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(root);
     title->FocusControl = ok;  // owned by the lookup root: "OkButton"
     ok->Link = title;          // and back: a cycle
-    frame->SetName("Frame1");
-    frame->SetParent(form.get());
     frame->SetStateMark(classes::csInline, true);
-    inner->SetName("Inner");
-    inner->SetParent(frame);
     inner->Top = -300;
-    inner->Link = title;  // written under the frame as root, named from the lookup root: "Title"
-    far->SetName("Far");
-    far->SetParent(form.get());
-    far->Link = inner;  // "Frame1.Inner"
-    glob->SetName("Glob");
-    glob->SetParent(form.get());
-    glob->Link = &other;  // "Other.Owner"
-    lost->SetName("Lost");
-    lost->SetParent(form.get());
+    inner->Link = title;      // written under the frame as root, named from the lookup root: "Title"
+    far->Link = inner;        // "Frame1.Inner"
+    glob->Link = &other;      // "Other.Owner"
     lost->Link = strayChild;  // nothing written
     lost->Visible = false;
   }
@@ -150,7 +134,7 @@ TEST_F(Trees, ATreeComesBackIntoANewTreeAndIntoAnExistingComponent) {
   check(fresh);
 
   TTestForm existing(nullptr);
-  (new TTestTimer(&existing))->SetName("Junk");
+  Add<TTestTimer>(&existing, "Junk");
   EXPECT_EQ(ReadOne(&existing, bytes), &existing);
   EXPECT_EQ(existing.FindComponent("Junk"), nullptr);  // what it owned before is gone
   check(&existing);
@@ -203,17 +187,11 @@ TEST_F(Trees, AReadRootTakesAGlobalNameOnlyOnce) {
 TEST_F(Trees, NamePathsOfReferences) {
   TTestForm form(nullptr);
   form.SetName("F");
-  auto* frame = new TTestFrame(&form);
-  frame->SetName("Frame1");
-  frame->SetParent(&form);
+  auto* frame = Add<TTestFrame>(&form, "Frame1", &form);
   frame->SetStateMark(classes::csInline, true);
-  auto* inner = new TTestControl(frame);
-  inner->SetName("Inner");
-  inner->SetParent(frame);
-  (new TTestTimer(&form))->SetName("Clock");
-  auto* ref = new TTestLabel(&form);
-  ref->SetName("Ref");
-  ref->SetParent(&form);
+  auto* inner = Add<TTestControl>(frame, "Inner", frame);
+  Add<TTestTimer>(&form, "Clock");
+  auto* ref = Add<TTestLabel>(&form, "Ref", &form);
   ref->FocusControl = inner;
   const std::string bytes = WriteOne(&form);
   const std::string written = Bytes({7, 12}) + "Frame1.Inner";
@@ -249,13 +227,10 @@ TEST_F(Trees, NamePathsOfReferences) {
 TEST_F(Trees, ReferencesByTheirRelationToTheLookupRoot) {
   TTestForm root(nullptr), stranger(nullptr);
   root.SetName("Root");
-  auto* owned = new TTestControl(&root);
-  owned->SetName("A");
-  auto* deeper = new TTestControl(owned);
-  deeper->SetName("B");
+  auto* owned = Add<TTestControl>(&root, "A");
+  auto* deeper = Add<TTestControl>(owned, "B");
   auto* unnamedOwner = new TTestControl(&stranger);
-  auto* underUnnamed = new TTestControl(unnamedOwner);
-  underUnnamed->SetName("C");
+  auto* underUnnamed = Add<TTestControl>(unnamedOwner, "C");
   TTestControl lonely(nullptr), nameless(nullptr);
   lonely.SetName("Lonely");
   struct Case {
@@ -282,9 +257,7 @@ TEST_F(Trees, AComponentOfAPlainObjectTravelsEmbeddedAndInline) {
   holder.Part = panel;
   panel->SetName("Embedded");
   panel->BevelWidth = 7;
-  auto* child = new TTestControl(panel);
-  child->SetName("Child");
-  child->SetParent(panel);
+  auto* child = Add<TTestControl>(panel, "Child", panel);
   child->Link = panel;
   const std::string bytes = WriteOne(&holder);
   EXPECT_NE(bytes.find("TPF0\xF4" + Name("TTestPanel") + Name("Embedded")), std::string::npos);
@@ -312,15 +285,9 @@ TEST_F(Trees, AComponentOfAPlainObjectTravelsEmbeddedAndInline) {
 std::string FormWithTwoButtons() {
   TTestForm form(nullptr);
   form.SetName("F");
-  auto* panel = new TTestPanel(&form);
-  panel->SetName("P");
-  panel->SetParent(&form);
-  auto* first = new TTestControl(&form);
-  first->SetName("First");
-  first->SetParent(panel);
-  auto* ok = new TTestButton(&form);
-  ok->SetName("OkButton");
-  ok->SetParent(panel);
+  auto* panel = Add<TTestPanel>(&form, "P", &form);
+  Add<TTestControl>(&form, "First", panel);
+  Add<TTestButton>(&form, "OkButton", panel);
   return WriteOne(&form);
 }
 
@@ -422,6 +389,22 @@ TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
   EXPECT_EQ(classes::GlobalFixupCount(), 1);
   read.reset();
   EXPECT_EQ(classes::GlobalFixupCount(), 0);
+}
+
+// A reference inside a plain object of a component waits for a global component; destroying that component drops
+// it before the object it would be written into is gone.
+TEST_F(Trees, AWaitingReferenceLeavesWithItsComponent) {
+  TTestForm form(nullptr);
+  form.SetName("F");
+  TTestControl later(nullptr);
+  later.SetName("Later");
+  Add<TTestControl>(&form, "Waiter", &form)->Font->Source = &later;  // "Later.Owner"
+  std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, WriteOne(&form)));
+  EXPECT_EQ(classes::GlobalFixupCount(), 1);
+  delete static_cast<TComponent*>(read.get())->FindComponent("Waiter");
+  EXPECT_EQ(classes::GlobalFixupCount(), 0);
+  classes::AddGlobalComponent(&later);
+  classes::GlobalFixupReferences();  // nothing is left to write into
 }
 
 TEST_F(Trees, AFailureAfterTheReferencesAreResolvedDropsTheWaitingOnes) {

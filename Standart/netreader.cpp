@@ -52,16 +52,6 @@ TNetReader::~TNetReader() = default;
 
 // --- Struc part ---
 
-uint8_t TNetReader::StrucByte() {
-  if (strucPos_ >= struc_.size()) ReadError();
-  return static_cast<uint8_t>(struc_[strucPos_++]);
-}
-
-void TNetReader::StrucSkip(size_t count) {
-  if (struc_.size() - strucPos_ < count) ReadError();
-  strucPos_ += count;
-}
-
 void TNetReader::StrucToEndOfLevel() {
   for (;;) {
     const uint8_t n = StrucByte();
@@ -137,24 +127,57 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
   // A cache serves the items of one class; an item of another class (merged into a sorted collection) resolves
   // its names itself.
   if (cache && cache->Class && cache->Class != instance->ClassType()) cache = nullptr;
-  if (cache) cache->Class = instance->ClassType();
+  if (cache) {
+    cache->Class = instance->ClassType();
+    // A later item whose schema holds exactly the names the first one resolved, and then its end marker.
+    const std::string& names = cache->Names;
+    const size_t end = strucPos_ + names.size();
+    if (cache->AllInPlace && end + 2 <= struc_.size() && struc_.compare(strucPos_, names.size(), names) == 0 &&
+        struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == Level) {
+      strucPos_ = end + 2;
+      const PropCache::Entry* inPlace = nullptr;  // the entry being moved in place, for the error's text
+      try {
+        for (const PropCache::Entry& entry : cache->Entries) {
+          inPlace = &entry;
+          if (ReadIntoField(instance, entry)) continue;
+          inPlace = nullptr;
+          ReadKnownProperty(instance, entry.Prop, true);
+        }
+      } catch (const rtl::Exception& e) {
+        if (inPlace) CompRWError(kPropertyReadError, {inPlace->Prop->Name(), instance->ClassName(), e.Message()});
+        throw;
+      }
+      return;
+    }
+  }
+  const size_t start = strucPos_;
+  const bool filling = cache && cache->Entries.empty();
   for (size_t i = 0;; ++i) {
     const uint8_t length = StrucByte();
     if (length == 0) {
       if (StrucByte() != Level) CompRWAssert(__LINE__);
+      if (filling) {
+        cache->AllInPlace = !cache->Entries.empty();
+        for (const PropCache::Entry& entry : cache->Entries) {
+          if (!entry.Prop || entry.Op == FieldOp::General) cache->AllInPlace = false;
+        }
+        if (cache->AllInPlace) cache->Names.assign(struc_, start, strucPos_ - 2 - start);
+      }
       return;
     }
-    if (cache && i < cache->Entries.size() && cache->Entries[i]) {
+    if (cache && i < cache->Entries.size() && cache->Entries[i].Prop) {
       StrucSkip(length);
-      ReadKnownProperty(instance, cache->Entries[i]);
+      ReadCachedProperty(instance, cache->Entries[i]);
       continue;
     }
     --strucPos_;
     const PropInfo* resolved = ReadProperty(instance);
     if (!cache) continue;
     if (cache->Entries.size() == i) {
-      cache->Entries.push_back(resolved);
-    } else if (i < cache->Entries.size() && cache->Entries[i] != resolved) {
+      PropCache::Entry entry{resolved, {}, FieldOp::General};
+      if (resolved && resolved->FieldOf(instance, entry.Field)) entry.Op = FieldOpOf(resolved, entry.Field);
+      cache->Entries.push_back(entry);
+    } else if (i < cache->Entries.size() && cache->Entries[i].Prop != resolved) {
       CompRWAssert(__LINE__);
     }
   }
@@ -180,7 +203,7 @@ const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
   PendingName.assign(name.substr(start));
   if (const PropInfo* p = classes::FindProperty(current, PendingName)) {
     PendingName.clear();
-    ReadKnownProperty(current, p);
+    ReadKnownProperty(current, p, false);
     // A dotted name reaches a nested object that may change from item to item: not cached.
     return dotted ? nullptr : p;
   }
@@ -192,16 +215,33 @@ const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
   return nullptr;
 }
 
-void TNetReader::ReadKnownProperty(TPersistent* instance, const PropInfo* p) {
+void TNetReader::ReadKnownProperty(TPersistent* instance, const PropInfo* p, bool trusted) {
   try {
-    ReadPropertyValue(instance, p);
+    if (p->ValueKind() == PropValueKind::Object) {
+      ReadPropertyValue(instance, p);
+    } else {
+      ReadValueInto(instance, p, trusted);
+    }
   } catch (const rtl::Exception& e) {
     CompRWError(kPropertyReadError, {p->Name(), instance->ClassName(), e.Message()});
     throw;
   }
 }
 
-void TNetReader::ReadPropertyValue(TPersistent* instance, const PropInfo* p) {
+void TNetReader::ReadPropertyValue(TPersistent* instance, const PropInfo* p) { ReadValueInto(instance, p, false); }
+
+void TNetReader::ReadCachedProperty(TPersistent* instance, const PropCache::Entry& entry) {
+  bool done;
+  try {
+    done = ReadIntoField(instance, entry);
+  } catch (const rtl::Exception& e) {
+    CompRWError(kPropertyReadError, {entry.Prop->Name(), instance->ClassName(), e.Message()});
+    throw;
+  }
+  if (!done) ReadKnownProperty(instance, entry.Prop, true);
+}
+
+void TNetReader::ReadValueInto(TPersistent* instance, const PropInfo* p, bool trusted) {
   const PropValueKind kind = p->ValueKind();
   // A value this class cannot take (no setter, or a kind that does not travel) is passed over, so that the data
   // part stays in step with the struc part.
@@ -210,6 +250,10 @@ void TNetReader::ReadPropertyValue(TPersistent* instance, const PropInfo* p) {
     SkipValue();
     return;
   }
+  // The setters, without the class check where the caller made sure of the instance's class.
+  const auto setOrdinal = [&](int64_t v) {
+    trusted ? p->Access().SetOrdinal(instance, v, p->PropType()) : p->SetOrdinal(instance, v);
+  };
   switch (kind) {
     case PropValueKind::Integer:
       if (NextValue() == classes::tagIdent) {
@@ -219,38 +263,41 @@ void TNetReader::ReadPropertyValue(TPersistent* instance, const PropInfo* p) {
         if (!p->PropType()->IdentToInt(ident, value)) {
           throw rtl::EReadError(rtl::Format("Invalid integer ident %s", {ident}));
         }
-        p->SetOrdinal(instance, value);
+        setOrdinal(value);
       } else {
-        p->SetOrdinal(instance, ReadInteger());
+        setOrdinal(ReadInteger());
       }
       break;
     case PropValueKind::Char:
       if (NextValue() == classes::tagString) {
-        p->SetOrdinal(instance, static_cast<uint8_t>(ReadChar()));
+        setOrdinal(static_cast<uint8_t>(ReadChar()));
       } else {
-        p->SetOrdinal(instance, ReadInteger());
+        setOrdinal(ReadInteger());
       }
       break;
     case PropValueKind::Enumeration: {
       const classes::TValueTag tag = NextValue();
       if (tag == classes::tagIdent || tag == classes::tagFalse || tag == classes::tagTrue) {
-        const rtl::AnsiString ident = ReadIdent();
-        const int64_t value = p->PropType()->EnumValue(ident.View());
+        ReadValue();
+        const std::string_view ident = tag == classes::tagIdent  ? ReadStrView(textScratch_)
+                                       : tag == classes::tagTrue ? std::string_view("True")
+                                                                 : std::string_view("False");
+        const int64_t value = p->PropType()->EnumValue(ident);
         if (value < 0) throw rtl::EReadError(rtl::Format("Invalid enum value %s", {ident}));
-        p->SetOrdinal(instance, value);
+        setOrdinal(value);
       } else {
-        p->SetOrdinal(instance, ReadInteger());  // the ordinal, also beyond the names
+        setOrdinal(ReadInteger());  // the ordinal, also beyond the names
       }
       break;
     }
     case PropValueKind::Set:
       if (NextValue() == classes::tagSet) {
-        p->SetOrdinal(instance, ReadSet(p->PropType()->elementType));
+        setOrdinal(ReadSet(p->PropType()->elementType));
       } else {
-        p->SetOrdinal(instance, static_cast<uint32_t>(ReadInteger()));
+        setOrdinal(static_cast<uint32_t>(ReadInteger()));
       }
       break;
-    case PropValueKind::Int64: p->SetOrdinal(instance, ReadInteger64()); break;
+    case PropValueKind::Int64: setOrdinal(ReadInteger64()); break;
     case PropValueKind::DateTime: {
       const classes::TValueTag tag = NextValue();
       if (IsIntegerTag(tag) || tag == classes::tagInt64) {
@@ -269,7 +316,13 @@ void TNetReader::ReadPropertyValue(TPersistent* instance, const PropInfo* p) {
         p->SetExtended(instance, rtl::Float80::FromRatio(ReadInteger(), 1));
       }
       break;
-    case PropValueKind::Text: p->SetTextView(instance, ReadStringView(textScratch_)); break;
+    case PropValueKind::Text:
+      if (trusted) {
+        p->Access().SetTextView(instance, ReadStringView(textScratch_));
+      } else {
+        p->SetTextView(instance, ReadStringView(textScratch_));
+      }
+      break;
     case PropValueKind::WideText: p->SetText(instance, ReadString()); break;
     case PropValueKind::Method: {
       if (NextValue() == classes::tagNil) {

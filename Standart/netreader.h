@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Standart/streamfields.h"
 #include "platform/classes/component.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/persistent.h"
@@ -38,8 +39,17 @@ class TNetReader : public classes::TReader {
  public:
   // The descriptors found for the properties of one schema, by position, for the items of one class.
   struct PropCache {
+    struct Entry {
+      const classes::PropInfo* Prop;
+      classes::FieldLayout Field;  // where a simply stored value lives in the objects of Class
+      FieldOp Op;                  // how it is moved in place (streamfields.h)
+    };
     const classes::TClass* Class = nullptr;
-    std::vector<const classes::PropInfo*> Entries;
+    std::vector<Entry> Entries;
+    // When the first item's names all resolved to values moved in place: those name entries, so that a later item
+    // whose schema position holds them (and its end marker) passes over them at once.
+    bool AllInPlace = false;
+    std::string Names;
   };
 
   // Values come from `data`; `struc` is the struc part.
@@ -95,13 +105,56 @@ class TNetReader : public classes::TReader {
   // A component's properties and children, in a fix-up scope.
   void ReadComponentData(classes::TComponent* component, TreeRead& tree);
   void ReadChildComponent(TreeRead& tree);
+  classes::TComponent* readingComponent_ = nullptr;  // whose data is being read
   // One property from its name: returns the descriptor to cache (null for dotted, declared and unknown names).
   const classes::PropInfo* ReadProperty(classes::TPersistent* instance);
-  void ReadKnownProperty(classes::TPersistent* instance, const classes::PropInfo* p);
+  // One value, wrapped in error 340 on failure. `trusted`: the instance belongs to the class of the descriptor's
+  // list (the cache's class), so the accessors skip the class check; object values go through ReadPropertyValue.
+  void ReadKnownProperty(classes::TPersistent* instance, const classes::PropInfo* p, bool trusted);
+  // The cached entry's value: in place when it can be, else as ReadKnownProperty does; errors as error 340.
+  void ReadCachedProperty(classes::TPersistent* instance, const PropCache::Entry& entry);
+  // A value in its usual form stored in place into a simply stored field; false where the general path decides.
+  [[gnu::always_inline]] bool ReadIntoField(classes::TPersistent* instance, const PropCache::Entry& entry) {
+    const classes::TValueTag tag = NextValue();
+    const bool integer = tag == classes::tagInt8 || tag == classes::tagInt16 || tag == classes::tagInt32;
+    switch (entry.Op) {
+      case FieldOp::General: return false;
+      case FieldOp::ShortText:
+        if (tag != classes::tagString && tag != classes::tagLString) return false;
+        StoreShortText(instance, entry.Field, ReadStringView(textScratch_));
+        return true;
+      case FieldOp::Boolean:
+        if (tag == classes::tagTrue || tag == classes::tagFalse) {
+          ReadValue();
+          *FieldAt<uint8_t>(instance, entry.Field) = tag == classes::tagTrue;
+          return true;
+        }
+        if (!integer) return false;
+        *FieldAt<uint8_t>(instance, entry.Field) = static_cast<uint8_t>(ReadInteger()) != 0;
+        return true;
+      case FieldOp::Int32:
+      case FieldOp::UInt32:
+        // An integer tag: the value, or an enumeration's ordinal, cut to the storage.
+        if (!integer) return false;
+        *FieldAt<uint32_t>(instance, entry.Field) = static_cast<uint32_t>(ReadInteger());
+        return true;
+      default:
+        if (!integer) return false;
+        StoreInteger(instance, entry.Op, entry.Field, ReadInteger());
+        return true;
+    }
+  }
+  void ReadValueInto(classes::TPersistent* instance, const classes::PropInfo* p, bool trusted);
   void ReadObjectProperty(classes::TPersistent* instance, const classes::PropInfo* p);
   void ReadItemBody(TSortCollection* collection, TIdentItem* item, bool isNew, PropCache* cache);
-  uint8_t StrucByte();
-  void StrucSkip(size_t count);
+  uint8_t StrucByte() {
+    if (strucPos_ >= struc_.size()) ReadError();
+    return static_cast<uint8_t>(struc_[strucPos_++]);
+  }
+  void StrucSkip(size_t count) {
+    if (struc_.size() - strucPos_ < count) ReadError();
+    strucPos_ += count;
+  }
   // Forward past the end marker of Level.
   void StrucToEndOfLevel();
 

@@ -149,84 +149,119 @@ void TNetWriter::WriteTop(TPersistent* object, std::string_view select) {
   }
 }
 
-TNetWriter::PropList TNetWriter::SelectedProperties(const classes::TClass* cls) const {
+TNetWriter::PropList TNetWriter::SelectedProperties(const TPersistent* object) const {
   PropList list;
-  for (const PropInfo* p : cls->Properties()) {
+  list.Class = object->ClassType();
+  for (const PropInfo* p : list.Class->Properties()) {
     if (!p->HasGetter()) continue;
     if (!p->HasSetter() && p->ValueKind() != PropValueKind::Object) continue;
     if (Mask && !IsSelected(Mask.get(), rtl::UpperCase(p->Name()).View())) continue;
-    list.push_back(p);
+    PropList::Entry entry{p, {}, FieldOp::General};
+    if (p->FieldOf(object, entry.Field)) entry.Op = FieldOpOf(p, entry.Field);
+    list.Props.push_back(entry);
+  }
+  list.AllInPlace = true;
+  for (const PropList::Entry& e : list.Props) {
+    if (e.Op == FieldOp::General || !e.Prop->AlwaysStored()) list.AllInPlace = false;
+    list.Names += static_cast<char>(e.Prop->Name().size());
+    list.Names += e.Prop->Name();
   }
   return list;
+}
+
+void TNetWriter::WriteInPlace(const TPersistent* object, const PropList::Entry& e) {
+  switch (e.Op) {
+    case FieldOp::Boolean: WriteValue(*FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse); break;
+    case FieldOp::ShortText: WriteString(LoadShortText(object, e.Field)); break;
+    default: WriteInteger(static_cast<int32_t>(LoadInteger(object, e.Op, e.Field))); break;
+  }
 }
 
 void TNetWriter::WriteProperties(TPersistent* object, const PropList* shared) {
   PropList own;
   if (!shared) {
-    own = SelectedProperties(object->ClassType());
+    own = SelectedProperties(object);
     shared = &own;
   }
-  for (const PropInfo* p : *shared) {
-    if (p->IsStored(object)) WriteProperty(object, p);
+  const bool trusted = object->ClassType() == shared->Class;
+  // An item of a collection that follows its schema: the names are the ones the first item wrote.
+  const std::string& names = shared->Names;
+  if (trusted && shared->AllInPlace && !BuildingStruc && NamePrefix.empty() &&
+      struc_.compare(strucPos_, names.size(), names) == 0) {
+    strucPos_ += names.size();
+    for (const PropList::Entry& e : shared->Props) WriteInPlace(object, e);
+    object->DeclareProperties(this);
+    return;
+  }
+  for (const PropList::Entry& e : shared->Props) {
+    const PropInfo* p = e.Prop;
+    if (!p->IsStored(object)) continue;
+    if (trusted && e.Op != FieldOp::General) {
+      StrucName(p->Name());
+      WriteInPlace(object, e);
+      continue;
+    }
+    WriteProperty(object, p, trusted);
   }
   object->DeclareProperties(this);
 }
 
-void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p) {
+void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trusted) {
+  const auto ordinal = [&] { return trusted ? p->Access().GetOrdinal(object) : p->GetOrdinal(object); };
   switch (p->ValueKind()) {
     case PropValueKind::Integer:
-      WriteStrucName(p->Name());
+      StrucName(p->Name());
       // Unsigned 32-bit values of 2^31 and above travel in the signed 32-bit encoding.
-      WriteInteger(static_cast<int32_t>(p->GetOrdinal(object)));
+      WriteInteger(static_cast<int32_t>(ordinal()));
       break;
     case PropValueKind::Char:
-      WriteStrucName(p->Name());
-      WriteChar(static_cast<char>(p->GetOrdinal(object)));
+      StrucName(p->Name());
+      WriteChar(static_cast<char>(ordinal()));
       break;
     case PropValueKind::Enumeration: {
-      WriteStrucName(p->Name());
-      const int64_t ordinal = p->GetOrdinal(object);
-      const std::string_view name = p->PropType()->EnumName(ordinal);
+      StrucName(p->Name());
+      const int64_t value = ordinal();
+      const std::string_view name = p->PropType()->EnumName(value);
       if (name == "True") {
         WriteValue(classes::tagTrue);
       } else if (name == "False") {
         WriteValue(classes::tagFalse);
       } else {
-        WriteInteger(static_cast<int32_t>(ordinal));
+        WriteInteger(static_cast<int32_t>(value));
       }
       break;
     }
     case PropValueKind::Set:
-      WriteStrucName(p->Name());
-      WriteInteger(static_cast<int32_t>(static_cast<uint32_t>(p->GetOrdinal(object))));
+      StrucName(p->Name());
+      WriteInteger(static_cast<int32_t>(static_cast<uint32_t>(ordinal())));
       break;
     case PropValueKind::Int64:
-      WriteStrucName(p->Name());
-      WriteInteger64(p->GetOrdinal(object));
+      StrucName(p->Name());
+      WriteInteger64(ordinal());
       break;
     case PropValueKind::DateTime: {
       const int64_t ms = DateTimeToMilliseconds(p->GetFloat(object));
-      WriteStrucName(p->Name());
+      StrucName(p->Name());
       WriteInteger64(ms);
       break;
     }
     case PropValueKind::Float:
-      WriteStrucName(p->Name());
+      StrucName(p->Name());
       WriteFloat(p->GetExtended(object));
       break;
     case PropValueKind::Text: {
-      WriteStrucName(p->Name());
+      StrucName(p->Name());
       rtl::AnsiString holder;
-      WriteString(p->GetTextView(object, holder));
+      WriteString(trusted ? p->Access().GetTextView(object, holder) : p->GetTextView(object, holder));
       break;
     }
     case PropValueKind::WideText:
-      WriteStrucName(p->Name());
+      StrucName(p->Name());
       WriteString(p->GetText(object).View());
       break;
     case PropValueKind::Method: {
       const classes::TMethod method = p->GetMethod(object);
-      WriteStrucName(p->Name());
+      StrucName(p->Name());
       if (!method.Assigned()) {
         WriteValue(classes::tagNil);
         break;
@@ -239,7 +274,7 @@ void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p) {
     case PropValueKind::Variant: {
       const classes::VariantValue value = p->GetVariant(object);
       if (value.Type() & 0x2000) throw rtl::EWriteError(rtl::consts::kWriteError);  // an array
-      WriteStrucName(p->Name());
+      StrucName(p->Name());
       WriteVariant(value);
       break;
     }
@@ -281,7 +316,7 @@ void TNetWriter::WriteNested(TPersistent* object, const PropInfo* p, TPersistent
     NamePrefix.clear();
     WriteCollection(collection);
   } else if (auto* sorted = classes::As<TSortCollection>(value)) {
-    WriteStrucName(p->Name());
+    StrucName(p->Name());
     const uint8_t keptLevel = Level;
     Finally restore([&] { Level = keptLevel; });
     ++Level;
@@ -306,7 +341,7 @@ void TNetWriter::WriteCollection(classes::TCollection* collection) {
     PropList shared;
     for (int i = 0; i < collection->Count(); ++i) {
       classes::TCollectionItem* item = collection->Items(i);
-      if (i == 0) shared = SelectedProperties(item->ClassType());
+      if (i == 0) shared = SelectedProperties(item);
       strucPos_ = schema;
       WriteListBegin();
       WriteProperties(item, &shared);
@@ -359,7 +394,7 @@ void TNetWriter::WriteSortCollection(TSortCollection* collection) {
         WriteInteger(item->GetId());
         WriteListBegin();
         if (!listBuilt) {
-          shared = SelectedProperties(itemClass);
+          shared = SelectedProperties(item);
           listBuilt = true;
         }
         WriteProperties(item, &shared);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Standart/netmask.h"
+#include "Standart/streamfields.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/persistent.h"
 #include "platform/classes/reflection.h"
@@ -31,7 +32,20 @@ class TNetWriter : public classes::TWriter {
   ORB_CLASS(TNetWriter, classes::TWriter)
 
  public:
-  using PropList = std::vector<const classes::PropInfo*>;
+  // The properties written for the objects of one class, in their order, with where simply stored ones live.
+  struct PropList {
+    struct Entry {
+      const classes::PropInfo* Prop;
+      classes::FieldLayout Field;
+      FieldOp Op;  // how a simply stored value is moved in place (streamfields.h)
+    };
+    const classes::TClass* Class = nullptr;
+    std::vector<Entry> Props;
+    // When every property is always stored and moved in place: the name entries they write, in order, so that an
+    // item that follows the schema passes over them at once.
+    bool AllInPlace = false;
+    std::string Names;
+  };
 
   // Values go to `data` through the buffer; names to `struc`, whose content from its position on the writer keeps
   // in memory while it writes and puts back by Finish. Both streams must outlive the writer.
@@ -60,10 +74,12 @@ class TNetWriter : public classes::TWriter {
   // The properties of one object: the list (the shared one of a collection's items, or the object's own), the
   // stored ones by kind, then its declared properties.
   void WriteProperties(classes::TPersistent* object, const PropList* shared);
-  // The class's published properties that the current mask selects and that can be read (and written, unless
-  // object-valued).
-  PropList SelectedProperties(const classes::TClass* cls) const;
-  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p);
+  // The published properties of the object's class that the current mask selects and that can be read (and
+  // written, unless object-valued).
+  PropList SelectedProperties(const classes::TPersistent* object) const;
+  // `trusted`: the object is known to belong to the class the descriptor was listed for (its accessors then skip
+  // the class check).
+  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted = false);
   void WriteCollection(classes::TCollection* collection);
   void WriteSortCollection(TSortCollection* collection);
   // A keyed item at the top.
@@ -89,6 +105,18 @@ class TNetWriter : public classes::TWriter {
   // components above it.
   void WriteComponent(classes::TComponent* component, int depth);
   void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p);
+  // The value of a simply stored field, read in place (no name).
+  void WriteInPlace(const classes::TPersistent* object, const PropList::Entry& e);
+  // The name entry where the writer follows a schema of names without a prefix (the common case of collection
+  // items), else WriteStrucName.
+  void StrucName(std::string_view name) {
+    if (!BuildingStruc && NamePrefix.empty() && strucPos_ < struc_.size() &&
+        static_cast<uint8_t>(struc_[strucPos_]) == name.size() && struc_.size() - strucPos_ > name.size()) {
+      strucPos_ += name.size() + 1;
+      return;
+    }
+    WriteStrucName(name);
+  }
   void WriteNested(classes::TPersistent* object, const classes::PropInfo* p, classes::TPersistent* value);
   std::string struc_;       // the struc part from the target's position on
   size_t strucPos_ = 0;     // the writer's position in it

@@ -5,6 +5,7 @@
 #include "Standart/comprwerror.h"
 #include "Standart/stream_test_support.h"
 #include "platform/classes/assertion.h"
+#include "platform/classes/component.h"
 
 namespace streamtest {
 namespace {
@@ -314,6 +315,15 @@ TEST_F(Writer, BinaryDeclaredPropertyAndLongNames) {
   writer.NamePrefix = std::string(250, 'p');
   EXPECT_THROW(writer.WriteStrucName("Sixchr"), classes::EAssertionFailed);
   writer.WriteStrucName("Five5");
+}
+
+// Component trees have their own tests (netcomponents_test.cpp); a bare component is a tree of one.
+TEST_F(Writer, AComponentIsWrittenAsATree) {
+  classes::TComponent component;
+  component.SetName("C");
+  const Parts parts = WriteParts(&component);
+  EXPECT_EQ(parts.struc, Name("TComponent") + Name("Tag") + Bytes({0, 1}));
+  EXPECT_EQ(parts.data, "TPF0" + Name("TComponent") + Name("C") + Bytes({2, 0, 0}));
 }
 
 }  // namespace

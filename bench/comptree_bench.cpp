@@ -22,17 +22,11 @@ TTestForm* BuildForm(int panels) {
   TTestLabel* previous = nullptr;
   for (int i = 0; i < panels; ++i) {
     const std::string n = std::to_string(i);
-    auto* panel = new TTestPanel(form);
-    panel->SetName(AnsiString("Panel" + n));
-    panel->SetParent(form);
+    auto* panel = Add<TTestPanel>(form, ("Panel" + n).c_str(), form);
     panel->Top = i * 40;
-    auto* label = new TTestLabel(form);
-    label->SetName(AnsiString("Label" + n));
-    label->SetParent(panel);
+    auto* label = Add<TTestLabel>(form, ("Label" + n).c_str(), panel);
     label->Caption = AnsiString("Caption " + n);
-    auto* button = new TTestButton(form);
-    button->SetName(AnsiString("Button" + n));
-    button->SetParent(panel);
+    auto* button = Add<TTestButton>(form, ("Button" + n).c_str(), panel);
     button->Left = 100;
     label->FocusControl = button;
     button->Link = previous;

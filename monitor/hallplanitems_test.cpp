@@ -109,5 +109,49 @@ TEST_F(HallPlanItems, LabelsKeepWhatTheirFieldsCanHold) {
   EXPECT_EQ(classes::GetClass("THallPlanItems"), THallPlanItems::StaticClass());
 }
 
+TEST_F(HallPlanItems, LaterItemsFollowTheFirstOnesSchemaInPlace) {
+  THallPlanItems items;
+  for (int id = 1; id <= 4; ++id) {
+    auto* item = static_cast<THallPlanItem*>(items.CreateItem(id, nullptr));
+    item->Left = id == 2 ? -70000 : id * 100;
+    item->Top = id == 3 ? 40000 : -id;
+    item->Text = rtl::ShortStringOf<40>(std::string(static_cast<size_t>(id * 10), static_cast<char>('a' + id)));
+    item->TextAlign = static_cast<THallItemTextAlign>(id == 4 ? 9 : id);
+    item->FontColor = id == 1 ? static_cast<int32_t>(0x8000000F) : 0x00FF00;
+    item->FontType = static_cast<uint8_t>(id * 60);
+    item->Synchronized = id % 2 == 0;
+  }
+  rtl::TMemoryStream stream;
+  standart::WriteObject(&items, nullptr, stream, "*");
+  const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  THallPlanItems back;
+  standart::ReadObjectFromText(&back, bytes);
+  ASSERT_EQ(back.Count(), 4);
+  EXPECT_FALSE(back.Differs(&items));
+  EXPECT_EQ(back.Items(1)->Left, -70000);
+  EXPECT_EQ(back.Items(2)->Top, 40000);
+  EXPECT_EQ(static_cast<int>(back.Items(3)->TextAlign), 9);
+  EXPECT_EQ(back.Items(3)->FontType, 240);
+  EXPECT_TRUE(back.Items(3)->Synchronized);
+  EXPECT_FALSE(back.Items(2)->Synchronized);
+
+  // A later item with a value of another form: the general path takes it (an enumeration by name), or fails with
+  // the property's name.
+  const size_t synchronized = bytes.rfind('\x09');  // the last item's Synchronized
+  ASSERT_EQ(bytes.back(), '\0');
+  std::string named = bytes.substr(0, synchronized) + std::string("\x07\x04True") + bytes.substr(synchronized + 1);
+  THallPlanItems byName;
+  standart::ReadObjectFromText(&byName, named);
+  EXPECT_TRUE(byName.Items(3)->Synchronized);
+  std::string wrong = bytes.substr(0, synchronized) + std::string("\x06\x01x") + bytes.substr(synchronized + 1);
+  THallPlanItems failing;
+  try {
+    standart::ReadObjectFromText(&failing, wrong);
+    ADD_FAILURE();
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "Error reading property \"Synchronized\" of THallPlanItem: \"Invalid property value\"");
+  }
+}
+
 }  // namespace
 }  // namespace monitor

@@ -411,7 +411,7 @@ void ResolveFixup(const TPropFixup& fixup) {
 
 void AddGlobalFixup(const TPropFixup& fixup) {
   if (!fixup.Instance || !fixup.Property) return;
-  TComponent* holder = HolderOf(fixup.Instance);
+  TComponent* holder = fixup.Holder ? fixup.Holder : HolderOf(fixup.Instance);
   if (holder) holder->state_.Include(csFixups);
   if (fixup.Root) fixup.Root->state_.Include(csFixups);
   FixupList& f = Fixups();

@@ -179,6 +179,9 @@ struct TPropFixup {
   const PropInfo* Property = nullptr;  // object-valued
   AnsiString RootName;
   AnsiString Name;
+  // The component whose data held the reference, when Instance is an object inside it: while the reference waits in
+  // the global list, its destruction drops it (null: the first component among Instance's owners).
+  TComponent* Holder = nullptr;
 };
 
 // Resolves one reference of a tree just read (the caller holds the name space lock for writing). The name path

@@ -51,22 +51,9 @@ void TWriter::Write(const void* bytes, int64_t count) {
 }
 
 void TWriter::WriteLE(uint64_t value, int bytes) {
-  uint8_t b[8];
-  for (int i = 0; i < bytes; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
-  Write(b, bytes);
-}
-
-void TWriter::WriteInteger(int32_t value) {
-  if (value >= -128 && value <= 127) {
-    WriteValue(tagInt8);
-    WriteByte(static_cast<uint8_t>(value));
-  } else if (value >= -32768 && value <= 32767) {
-    WriteValue(tagInt16);
-    WriteLE(static_cast<uint16_t>(value), 2);
-  } else {
-    WriteValue(tagInt32);
-    WriteLE(static_cast<uint32_t>(value), 4);
-  }
+  if (kBufferSize - bufPos_ < bytes) FlushBuffer();
+  for (int i = 0; i < bytes; ++i) buffer_[bufPos_ + i] = static_cast<uint8_t>(value >> (8 * i));
+  bufPos_ += bytes;
 }
 
 void TWriter::WriteInteger64(int64_t value) {
@@ -84,7 +71,7 @@ void TWriter::WriteChar(char value) {
   WriteByte(static_cast<uint8_t>(value));
 }
 
-void TWriter::WriteString(std::string_view value) {
+void TWriter::WriteLongString(std::string_view value) {
   if (value.size() < 256) {
     WriteValue(tagString);
     WriteByte(static_cast<uint8_t>(value.size()));
@@ -300,7 +287,7 @@ int64_t TReader::ReadIntegerPayload(TValueTag tag) {
   }
 }
 
-int32_t TReader::ReadInteger() {
+int32_t TReader::ReadIntegerSlowly() {
   const TValueTag tag = ReadValue();
   if (tag == tagInt64) InvalidValue();
   return static_cast<int32_t>(ReadIntegerPayload(tag));
@@ -320,6 +307,12 @@ char TReader::ReadChar() {
 }
 
 std::string_view TReader::ReadStringView(std::string& scratch) {
+  // A short string that lies whole in the buffer is answered in place.
+  if (bufEnd_ - bufPos_ >= 2 && buffer_[bufPos_] == tagString && bufEnd_ - bufPos_ >= 2 + buffer_[bufPos_ + 1]) {
+    const std::string_view text(reinterpret_cast<const char*>(buffer_ + bufPos_ + 2), buffer_[bufPos_ + 1]);
+    bufPos_ += 2 + buffer_[bufPos_ + 1];
+    return text;
+  }
   int64_t length;
   switch (ReadValue()) {
     case tagString: length = ReadByte(); break;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -119,12 +120,39 @@ class TWriter : public TFiler {
 
   void Write(const void* bytes, int64_t count);
   void WriteValue(TValueTag tag) { WriteByte(tag); }
-  void WriteInteger(int32_t value);
+  void WriteInteger(int32_t value) {
+    if (kBufferSize - bufPos_ < 5) FlushBuffer();
+    uint8_t* b = buffer_ + bufPos_;
+    const auto u = static_cast<uint32_t>(value);
+    if (value >= -128 && value <= 127) {
+      b[0] = tagInt8;
+      b[1] = static_cast<uint8_t>(u);
+      bufPos_ += 2;
+    } else if (value >= -32768 && value <= 32767) {
+      b[0] = tagInt16;
+      b[1] = static_cast<uint8_t>(u);
+      b[2] = static_cast<uint8_t>(u >> 8);
+      bufPos_ += 3;
+    } else {
+      b[0] = tagInt32;
+      for (int i = 0; i < 4; ++i) b[1 + i] = static_cast<uint8_t>(u >> (8 * i));
+      bufPos_ += 5;
+    }
+  }
   void WriteInteger64(int64_t value);
   void WriteBoolean(bool value) { WriteValue(value ? tagTrue : tagFalse); }
   // tagString of length 1.
   void WriteChar(char value);
-  void WriteString(std::string_view value);
+  void WriteString(std::string_view value) {
+    if (value.size() < 256 && static_cast<size_t>(kBufferSize - bufPos_) >= value.size() + 2) {
+      buffer_[bufPos_] = tagString;
+      buffer_[bufPos_ + 1] = static_cast<uint8_t>(value.size());
+      if (!value.empty()) std::memcpy(buffer_ + bufPos_ + 2, value.data(), value.size());
+      bufPos_ += static_cast<int32_t>(value.size()) + 2;
+      return;
+    }
+    WriteLongString(value);
+  }
   void WriteStr(std::string_view value);
   void WriteIdent(std::string_view value);
   void WriteFloat(const rtl::Float80& value);
@@ -153,6 +181,9 @@ class TWriter : public TFiler {
  protected:
   // The low `bytes` bytes of the value, little-endian, no tag.
   void WriteLE(uint64_t value, int bytes);
+
+ private:
+  void WriteLongString(std::string_view value);
 };
 
 class TReader : public TFiler {
@@ -194,13 +225,28 @@ class TReader : public TFiler {
   bool EndOfList() { return NextValue() == tagNull; }
 
   // Each takes a tag and its payload; a tag of another kind raises EReadError "Invalid property value".
-  int32_t ReadInteger();                                  // tagInt8, tagInt16, tagInt32
-  int64_t ReadInteger64();                                // tagInt64 or an integer
-  bool ReadBoolean();                                     // tagTrue, tagFalse
-  char ReadChar();                                        // tagString of length 1
-  AnsiString ReadString();                                // tagString, tagLString
-  std::string_view ReadStringView(std::string& scratch);  // the same into `scratch`, no new text
-  AnsiString ReadStr();                                   // a short string, no tag
+  int32_t ReadInteger() {  // tagInt8, tagInt16, tagInt32
+    if (bufEnd_ - bufPos_ >= 5) {
+      const uint8_t* b = buffer_ + bufPos_;
+      switch (b[0]) {
+        case tagInt8: bufPos_ += 2; return static_cast<int8_t>(b[1]);
+        case tagInt16: bufPos_ += 3; return static_cast<int16_t>(b[1] | b[2] << 8);
+        case tagInt32:
+          bufPos_ += 5;
+          return static_cast<int32_t>(b[1] | b[2] << 8 | b[3] << 16 | static_cast<uint32_t>(b[4]) << 24);
+        default: break;
+      }
+    }
+    return ReadIntegerSlowly();
+  }
+  int64_t ReadInteger64();  // tagInt64 or an integer
+  bool ReadBoolean();       // tagTrue, tagFalse
+  char ReadChar();          // tagString of length 1
+  AnsiString ReadString();  // tagString, tagLString
+  // The same without a new text: a view of the reader's buffer or of `scratch`, valid until the next read.
+  std::string_view ReadStringView(std::string& scratch);
+
+  AnsiString ReadStr();  // a short string, no tag
   std::string_view ReadStrView(std::string& scratch);
   AnsiString ReadIdent();           // tagIdent, or the bare tags as "False", "True", "Null", "nil"
   rtl::Float80 ReadFloat();         // tagExtended, or an integer
@@ -254,6 +300,7 @@ class TReader : public TFiler {
 
  private:
   void Refill();
+  int32_t ReadIntegerSlowly();
   uint64_t ReadLE(int bytes);
   int64_t ReadIntegerPayload(TValueTag tag);
   TComponent* owner_ = nullptr;

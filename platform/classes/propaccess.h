@@ -18,6 +18,32 @@ namespace classes::detail {
 
 enum class ValueCategory : uint8_t { None, Ordinal, Float, Text, Object, Method, Variant };
 
+// How a value held in a data member is stored: integers by size and sign (enumerations by their underlying type),
+// Booleans as one byte 0 or 1, short texts as a length byte and at most `capacity` characters.
+enum class FieldStorage : uint8_t { None, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Boolean, ShortText };
+struct FieldLayout {
+  ptrdiff_t offset = 0;  // from the start of the object
+  FieldStorage storage = FieldStorage::None;
+  uint8_t capacity = 0;  // ShortText
+};
+
+template <class V>
+constexpr FieldStorage StorageOf() {
+  if constexpr (std::is_same_v<V, bool>) {
+    return FieldStorage::Boolean;
+  } else if constexpr (std::is_enum_v<V>) {
+    return StorageOf<std::underlying_type_t<V>>();
+  } else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, char> && !std::is_same_v<V, char16_t>) {
+    constexpr bool s = std::is_signed_v<V>;
+    if constexpr (sizeof(V) == 1) return s ? FieldStorage::Int8 : FieldStorage::UInt8;
+    if constexpr (sizeof(V) == 2) return s ? FieldStorage::Int16 : FieldStorage::UInt16;
+    if constexpr (sizeof(V) == 4) return s ? FieldStorage::Int32 : FieldStorage::UInt32;
+    return s ? FieldStorage::Int64 : FieldStorage::UInt64;
+  } else {
+    return FieldStorage::None;
+  }
+}
+
 // The category that a type kind is read and written in.
 ValueCategory CategoryOf(TypeKind kind);
 
@@ -64,6 +90,9 @@ class PropAccess {
   virtual void SetMethod(TObject*, const TMethod&) const { RaiseWrongKind(); }
   virtual VariantValue GetVariant(const TObject*) const { RaiseWrongKind(); }
   virtual void SetVariant(TObject*, const VariantValue&) const { RaiseWrongKind(); }
+  // Where the value lives in `instance` when the property is read and written through one data member of a
+  // simply stored type; false otherwise. The offset is the same for every object of the instance's class.
+  virtual bool FieldOf(const TObject*, FieldLayout&) const { return false; }
 };
 
 // An access that reaches nothing (kinds the layer only declares: interfaces, arrays, records).
@@ -376,6 +405,30 @@ class MemberAccess final : public PropAccess {
       Set(o, v);
     } else {
       RaiseWrongKind();
+    }
+  }
+  bool FieldOf(const TObject* o, FieldLayout& out) const override {
+    if constexpr (std::is_member_object_pointer_v<G> && std::is_same_v<G, S>) {
+      if (getter_ != setter_) return false;
+      using B = typename MemberTraits<G>::Class;
+      const auto* field = reinterpret_cast<const char*>(&(static_cast<const B*>(o)->*getter_));
+      out.offset = field - reinterpret_cast<const char*>(o);
+      if constexpr (IsShortStringOf<V>::value) {
+        out.storage = FieldStorage::ShortText;
+        out.capacity = IsShortStringOf<V>::kCapacity;
+        return true;
+      } else if constexpr (std::is_same_v<V, rtl::ShortString>) {
+        out.storage = FieldStorage::ShortText;
+        out.capacity = 255;
+        return true;
+      } else {
+        out.storage = StorageOf<V>();
+        return out.storage != FieldStorage::None;
+      }
+    } else {
+      (void)o;
+      (void)out;
+      return false;
     }
   }
 

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "platform/classes/persistent.h"
-
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
@@ -21,22 +20,15 @@ ValueCategory CategoryOf(TypeKind kind) {
     case TypeKind::Enumeration:
     case TypeKind::Set:
     case TypeKind::WChar:
-    case TypeKind::Int64:
-      return ValueCategory::Ordinal;
-    case TypeKind::Float:
-      return ValueCategory::Float;
+    case TypeKind::Int64: return ValueCategory::Ordinal;
+    case TypeKind::Float: return ValueCategory::Float;
     case TypeKind::ShortString:
     case TypeKind::LString:
-    case TypeKind::WString:
-      return ValueCategory::Text;
-    case TypeKind::Class:
-      return ValueCategory::Object;
-    case TypeKind::Method:
-      return ValueCategory::Method;
-    case TypeKind::Variant:
-      return ValueCategory::Variant;
-    default:
-      return ValueCategory::None;
+    case TypeKind::WString: return ValueCategory::Text;
+    case TypeKind::Class: return ValueCategory::Object;
+    case TypeKind::Method: return ValueCategory::Method;
+    case TypeKind::Variant: return ValueCategory::Variant;
+    default: return ValueCategory::None;
   }
 }
 
@@ -77,8 +69,12 @@ void PropInfo::CheckInstance(const TObject* instance) const {
   if (!instance || !instance->InheritsFrom(declaringClass_)) RaiseInvalidCast();
 }
 
-bool PropInfo::IsStored(const TObject* instance) const {
-  if (!storedFn_) return storedConstant_;
+bool PropInfo::FieldOf(const TObject* instance, detail::FieldLayout& field) const {
+  CheckInstance(instance);
+  return access_->FieldOf(instance, field);
+}
+
+bool PropInfo::StoredByInstance(const TObject* instance) const {
   CheckInstance(instance);
   return storedFn_(instance);
 }
@@ -166,6 +162,18 @@ void PropInfo::SetVariant(TObject* instance, const VariantValue& value) const {
 
 // --- One dispatch over value kinds ---
 
+bool IsOrdinal(PropValueKind kind) {
+  switch (kind) {
+    case PropValueKind::Integer:
+    case PropValueKind::Char:
+    case PropValueKind::WideChar:
+    case PropValueKind::Enumeration:
+    case PropValueKind::Set:
+    case PropValueKind::Int64: return true;
+    default: return false;
+  }
+}
+
 PropValueKind ValueKindOf(const TypeInfo* type) {
   switch (type->kind) {
     case TypeKind::Integer: return PropValueKind::Integer;
@@ -186,15 +194,11 @@ PropValueKind ValueKindOf(const TypeInfo* type) {
 }
 
 void CopyPropertyValue(const PropInfo* p, const TObject* source, TObject* dest) {
+  if (IsOrdinal(p->ValueKind())) {
+    p->SetOrdinal(dest, p->GetOrdinal(source));
+    return;
+  }
   switch (p->ValueKind()) {
-    case PropValueKind::Integer:
-    case PropValueKind::Char:
-    case PropValueKind::WideChar:
-    case PropValueKind::Enumeration:
-    case PropValueKind::Set:
-    case PropValueKind::Int64:
-      p->SetOrdinal(dest, p->GetOrdinal(source));
-      break;
     case PropValueKind::Float:
     case PropValueKind::DateTime:
       // The 80-bit form holds every float kind exactly, currency included.
@@ -205,9 +209,7 @@ void CopyPropertyValue(const PropInfo* p, const TObject* source, TObject* dest) 
       p->SetTextView(dest, p->GetTextView(source, holder));
       break;
     }
-    case PropValueKind::WideText:
-      p->SetWideText(dest, p->GetWideText(source));
-      break;
+    case PropValueKind::WideText: p->SetWideText(dest, p->GetWideText(source)); break;
     case PropValueKind::Object: {
       auto* own = As<TPersistent>(p->GetObject(dest));
       auto* theirs = As<TPersistent>(p->GetObject(source));
@@ -220,34 +222,21 @@ void CopyPropertyValue(const PropInfo* p, const TObject* source, TObject* dest) 
       }
       break;
     }
-    case PropValueKind::Method:
-      p->SetMethod(dest, p->GetMethod(source));
-      break;
-    case PropValueKind::Variant:
-      p->SetVariant(dest, p->GetVariant(source));
-      break;
-    case PropValueKind::None:
-      break;
+    case PropValueKind::Method: p->SetMethod(dest, p->GetMethod(source)); break;
+    case PropValueKind::Variant: p->SetVariant(dest, p->GetVariant(source)); break;
+    default: break;  // nothing to copy
   }
 }
 
 bool PlainValuesDiffer(const PropInfo* p, const TObject* a, const TObject* b) {
+  if (IsOrdinal(p->ValueKind())) return p->GetOrdinal(a) != p->GetOrdinal(b);
   switch (p->ValueKind()) {
-    case PropValueKind::Integer:
-    case PropValueKind::Char:
-    case PropValueKind::WideChar:
-    case PropValueKind::Enumeration:
-    case PropValueKind::Set:
-    case PropValueKind::Int64:
-      return p->GetOrdinal(a) != p->GetOrdinal(b);
     case PropValueKind::Text: {
       AnsiString ha, hb;
       return p->GetTextView(a, ha) != p->GetTextView(b, hb);
     }
-    case PropValueKind::WideText:
-      return p->GetWideText(a) != p->GetWideText(b);
-    default:
-      return false;
+    case PropValueKind::WideText: return p->GetWideText(a) != p->GetWideText(b);
+    default: return false;
   }
 }
 

@@ -65,6 +65,8 @@ enum class PropValueKind : uint8_t {
   Variant,
 };
 PropValueKind ValueKindOf(const TypeInfo* type);
+// The kinds reached as ordinals (GetOrdinal, SetOrdinal): integers, characters, enumerations, sets, Int64.
+bool IsOrdinal(PropValueKind kind);
 
 // A published property of a class.
 class PropInfo {
@@ -78,10 +80,12 @@ class PropInfo {
   // Place in the property lists of the declaring class and its descendants.
   int Index() const { return index_; }
 
-  bool HasGetter() const { return access_->HasGetter(); }
-  bool HasSetter() const { return access_->HasSetter(); }
+  bool HasGetter() const { return hasGetter_; }
+  bool HasSetter() const { return hasSetter_; }
   // The stored specifier: a constant, or asked of the instance.
-  bool IsStored(const TObject* instance) const;
+  bool IsStored(const TObject* instance) const { return storedFn_ ? StoredByInstance(instance) : storedConstant_; }
+  // True when the stored specifier is the constant true (every object stores the property).
+  bool AlwaysStored() const { return !storedFn_ && storedConstant_; }
   // The declared default of an ordinal property; HasDefault is false when none was declared.
   bool HasDefault() const { return hasDefault_; }
   int64_t Default() const { return default_; }
@@ -114,19 +118,36 @@ class PropInfo {
   VariantValue GetVariant(const TObject* instance) const;
   void SetVariant(TObject* instance, const VariantValue& value) const;
 
+  // Where the value lives in `instance` when the property is one data member of a simply stored type (integers,
+  // enumerations, Booleans, short texts); false otherwise. Valid for every object of the instance's class.
+  bool FieldOf(const TObject* instance, detail::FieldLayout& field) const;
+
+  // The access itself, without the class check of the operations above: for callers that made sure once that the
+  // instance belongs to DeclaringClass() (the object stream, which uses the property lists of the instance's own
+  // class).
+  const detail::PropAccess& Access() const { return *access_; }
+
   // Internal: made by Publisher.
   PropInfo(std::string_view name, const TypeInfo* type, std::shared_ptr<const detail::PropAccess> access)
-      : name_(name), type_(type), valueKind_(ValueKindOf(type)), access_(std::move(access)) {}
+      : name_(name),
+        type_(type),
+        valueKind_(ValueKindOf(type)),
+        access_(std::move(access)),
+        hasGetter_(access_->HasGetter()),
+        hasSetter_(access_->HasSetter()) {}
 
  private:
   friend class PublishContext;
   friend class PropBuilder;
   void CheckInstance(const TObject* instance) const;
+  bool StoredByInstance(const TObject* instance) const;
 
   std::string_view name_;
   const TypeInfo* type_;
   PropValueKind valueKind_;
   std::shared_ptr<const detail::PropAccess> access_;
+  bool hasGetter_;
+  bool hasSetter_;
   const TClass* declaringClass_ = nullptr;
   int index_ = 0;
   bool storedConstant_ = true;
@@ -312,6 +333,9 @@ void CopyPropertyValue(const PropInfo* p, const TObject* source, TObject* dest);
 // True when the ordinal (Int64 included) or text values differ (texts case-sensitively). Floats, methods,
 // variants and objects are not compared here: false.
 bool PlainValuesDiffer(const PropInfo* p, const TObject* a, const TObject* b);
+
+using detail::FieldLayout;
+using detail::FieldStorage;
 
 // The published property of that name of the object's class, or null.
 const PropInfo* FindProperty(const TObject* instance, std::string_view name);

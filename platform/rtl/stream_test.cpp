@@ -62,4 +62,20 @@ TEST(FileStream, CreateReadAndErrors) {
   EXPECT_THROW(TFileStream("/nonexistent/dir/x", TFileStream::fmCreate), EFCreateError);
 }
 
+TEST(ViewStream, ReadsTheCallersBytesInPlaceAndWritesNothing) {
+  const std::string bytes = "abcdef";
+  TViewStream view(bytes);
+  char buf[4] = {};
+  EXPECT_EQ(view.Read(buf, 4), 4);
+  EXPECT_EQ(std::string(buf, 4), "abcd");
+  EXPECT_EQ(view.Read(buf, 4), 2);
+  EXPECT_EQ(view.Read(buf, 4), 0);
+  EXPECT_EQ(view.Size(), 6);
+  EXPECT_EQ(view.Seek(-2, SeekOrigin::End), 4);
+  EXPECT_EQ(view.Seek(-10, SeekOrigin::Current), 0);
+  EXPECT_EQ(view.Write("x", 1), 0);
+  EXPECT_THROW(view.SetSize(1), EStreamError);
+  EXPECT_THROW(view.ReadBuffer(buf, 7), EReadError);
+}
+
 }  // namespace rtl

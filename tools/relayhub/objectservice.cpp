@@ -3,13 +3,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Standart/comprw.h"
 #include "Standart/netreader.h"
 #include "Standart/netwriter.h"
-#include "errors/varrecstorage.h"
-#include "monitor/hallplanitems.h"
 #include "platform/rtl/exception.h"
 #include "rpc/netdescriptors.h"
+#include "tools/netclasses/netclasses.h"
 
 namespace relayhub {
 
@@ -36,19 +34,9 @@ std::string ErrorText(const std::exception& e) {
 
 }  // namespace
 
-void LoadObjectClasses() {
-  standart::LoadCompRW();
-  errors::LoadVarRecsStorage();
-  rpc::RegisterNetDescriptors();
-  monitor::LoadHallPlanClasses();
-}
+void LoadObjectClasses() { netclasses::LoadNetworkClasses(); }
 
-void UnloadObjectClasses() {
-  monitor::UnloadHallPlanClasses();
-  rpc::UnregisterNetDescriptors();
-  errors::UnloadVarRecsStorage();
-  standart::UnloadCompRW();
-}
+void UnloadObjectClasses() { netclasses::UnloadNetworkClasses(); }
 
 bool ObjectService::Register(NvServer* server) {
   return NvServerRegister(server, "RPCEchoObjects", EchoObjects, this) &&
