@@ -17,7 +17,7 @@
 
 #include "Standart/netreader.h"
 #include "Standart/netwriter.h"
-#include "netlibs/norvane/norvane.h"
+#include "norvane.h"
 #include "platform/rtl/exception.h"
 #include "rpc/rpcbinding.h"
 #include "tools/netclasses/netclasses.h"
