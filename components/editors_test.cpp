@@ -172,8 +172,10 @@ TEST_F(Editors, ChangesLimitsDecimalsAndPasswords) {
   }
 
   e->SetText("1234");
+  EXPECT_TRUE(classes::FindProperty(e, "Text")->IsStored(e));
   e->SetPasswordChar('*');
   EXPECT_EQ(e->DisplayText(), "****");
+  EXPECT_FALSE(classes::FindProperty(e, "Text")->IsStored(e));  // a secret stays out of streams
   EXPECT_FALSE(e->IsEmpty());
   e->SetText("  ");
   EXPECT_TRUE(e->IsEmpty());

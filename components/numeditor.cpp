@@ -208,7 +208,7 @@ void TCustomNumEditor::GMInputChar(ui::TMessage& m) {
 void TNumEditor::Publish(classes::Publisher<TNumEditor>& p) {
   p.Property("ReadOnly", &TNumEditor::ReadOnly, &TNumEditor::SetReadOnly);
   p.Property("MaxLength", &TNumEditor::MaxLength, &TNumEditor::SetMaxLength);
-  p.Property("Text", &TNumEditor::Text, &TNumEditor::SetText);
+  p.Property("Text", &TNumEditor::Text, &TNumEditor::SetText).Stored(&TNumEditor::IsTextStored);
   p.Property("PanelStyle", &TNumEditor::PanelStyle, &TNumEditor::SetPanelStyle);
   p.Property("EditFloat", &TNumEditor::EditFloat, &TNumEditor::SetEditFloat);
   p.Property("OnChange", &TNumEditor::OnChange);

@@ -47,6 +47,8 @@ class TCustomNumEditor : public TGCustomLabel {
   void SetEditFloat(bool editFloat);
   char PasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char c);
+  // A password editor's text is a secret: it does not go into streams (the Text property is not stored then).
+  bool IsTextStored() const { return static_cast<unsigned char>(passwordChar_) <= ' '; }
   bool ClearOnFirstChar() const { return clearOnFirstChar_; }
   void SetClearOnFirstChar(bool clear) { clearOnFirstChar_ = clear; }
   bool CentsEntry() const { return centsEntry_; }

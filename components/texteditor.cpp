@@ -25,7 +25,7 @@ void TGEditor::DeclareMessages(ui::MessageDeclarer<TGEditor>& m) {
 void TGEditor::Publish(classes::Publisher<TGEditor>& p) {
   p.Property("ReadOnly", &TGEditor::ReadOnly, &TGEditor::SetReadOnly);
   p.Property("MaxLength", &TGEditor::MaxLength, &TGEditor::SetMaxLength);
-  p.Property("Text", &TGEditor::Text, &TGEditor::SetText);
+  p.Property("Text", &TGEditor::Text, &TGEditor::SetText).Stored(&TGEditor::IsTextStored);
   p.Property("PanelStyle", &TGEditor::PanelStyle, &TGEditor::SetPanelStyle);
   p.Property("OnChange", &TGEditor::OnChange);
   p.Property("OnChanged", &TGEditor::OnChanged);
