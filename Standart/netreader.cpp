@@ -132,8 +132,10 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
     // A later item whose schema holds exactly the names the first one resolved, and then its end marker.
     const std::string& names = cache->Names;
     const size_t end = strucPos_ + names.size();
-    if (cache->AllInPlace && end + 2 <= struc_.size() && struc_.compare(strucPos_, names.size(), names) == 0 &&
-        struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == Level) {
+    if (cache->AllInPlace && (cache->FollowedAt == strucPos_ ||
+                              (end + 2 <= struc_.size() && struc_.compare(strucPos_, names.size(), names) == 0 &&
+                               struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == Level))) {
+      cache->FollowedAt = strucPos_;
       strucPos_ = end + 2;
       const PropCache::Entry* inPlace = nullptr;  // the entry being moved in place, for the error's text
       try {

@@ -50,6 +50,7 @@ class TNetReader : public classes::TReader {
     // whose schema position holds them (and its end marker) passes over them at once.
     bool AllInPlace = false;
     std::string Names;
+    size_t FollowedAt = static_cast<size_t>(-1);  // the schema position where Names were found (the struc is fixed)
   };
 
   // Values come from `data`; `struc` is the struc part.

@@ -169,15 +169,7 @@ TNetWriter::PropList TNetWriter::SelectedProperties(const TPersistent* object) c
   return list;
 }
 
-void TNetWriter::WriteInPlace(const TPersistent* object, const PropList::Entry& e) {
-  switch (e.Op) {
-    case FieldOp::Boolean: WriteValue(*FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse); break;
-    case FieldOp::ShortText: WriteString(LoadShortText(object, e.Field)); break;
-    default: WriteInteger(static_cast<int32_t>(LoadInteger(object, e.Op, e.Field))); break;
-  }
-}
-
-void TNetWriter::WriteProperties(TPersistent* object, const PropList* shared) {
+void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
   PropList own;
   if (!shared) {
     own = SelectedProperties(object);
@@ -187,7 +179,8 @@ void TNetWriter::WriteProperties(TPersistent* object, const PropList* shared) {
   // An item of a collection that follows its schema: the names are the ones the first item wrote.
   const std::string& names = shared->Names;
   if (trusted && shared->AllInPlace && !BuildingStruc && NamePrefix.empty() &&
-      struc_.compare(strucPos_, names.size(), names) == 0) {
+      (shared->FollowedAt == strucPos_ || struc_.compare(strucPos_, names.size(), names) == 0)) {
+    shared->FollowedAt = strucPos_;
     strucPos_ += names.size();
     for (const PropList::Entry& e : shared->Props) WriteInPlace(object, e);
     object->DeclareProperties(this);

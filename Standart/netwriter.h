@@ -45,6 +45,7 @@ class TNetWriter : public classes::TWriter {
     // item that follows the schema passes over them at once.
     bool AllInPlace = false;
     std::string Names;
+    size_t FollowedAt = static_cast<size_t>(-1);  // the schema position where Names were found (nothing moves them)
   };
 
   // Values go to `data` through the buffer; names to `struc`, whose content from its position on the writer keeps
@@ -73,7 +74,7 @@ class TNetWriter : public classes::TWriter {
 
   // The properties of one object: the list (the shared one of a collection's items, or the object's own), the
   // stored ones by kind, then its declared properties.
-  void WriteProperties(classes::TPersistent* object, const PropList* shared);
+  void WriteProperties(classes::TPersistent* object, PropList* shared);
   // The published properties of the object's class that the current mask selects and that can be read (and
   // written, unless object-valued).
   PropList SelectedProperties(const classes::TPersistent* object) const;
@@ -106,7 +107,15 @@ class TNetWriter : public classes::TWriter {
   void WriteComponent(classes::TComponent* component, int depth);
   void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p);
   // The value of a simply stored field, read in place (no name).
-  void WriteInPlace(const classes::TPersistent* object, const PropList::Entry& e);
+  [[gnu::always_inline]] void WriteInPlace(const classes::TPersistent* object, const PropList::Entry& e) {
+    switch (e.Op) {
+      case FieldOp::Boolean:
+        WriteValue(*FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse);
+        break;
+      case FieldOp::ShortText: WriteString(LoadShortText(object, e.Field)); break;
+      default: WriteInteger(static_cast<int32_t>(LoadInteger(object, e.Op, e.Field))); break;
+    }
+  }
   // The name entry where the writer follows a schema of names without a prefix (the common case of collection
   // items), else WriteStrucName.
   void StrucName(std::string_view name) {

@@ -8,17 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include <jpeglib.h>
-#include <pthread.h>
-#include <sched.h>
-
+#include "bench/jpeg_baseline.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/jpeg.h"
 
@@ -106,33 +98,7 @@ void SaveJpeg(const TBitmap& b, int threads) {
 }
 void SaveJpegOneThread(const TBitmap& b) { SaveJpeg(b, 1); }
 
-// libjpeg alone: the same pixels, quality 60, baseline, one thread.
-void BareEncode(const TBitmap& b) {
-  const std::string target = Scratch("bare.jpg"), fresh = Scratch(".bare.jpg.new");
-  std::remove(fresh.c_str());
-  FILE* out = std::fopen(fresh.c_str(), "wbx");
-  if (!out) std::abort();
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
-  info.input_components = 3;
-  info.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 60, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(b.ScanLine(static_cast<int32_t>(info.next_scanline)));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(out);
-  if (std::rename(fresh.c_str(), target.c_str()) != 0) std::abort();
-}
+void BareEncode(const TBitmap& b) { orbbench::BareJpegEncode(b, Scratch("bare.jpg")); }
 
 void BM_BareJpegEncode(benchmark::State& state) {
   TBitmap b = Decode();
@@ -157,44 +123,9 @@ void BM_SaveBmp(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond);
 
-// Keeps the calling thread on the processor it runs on while it lives: one-thread comparisons then do not depend
-// on where the scheduler moves the thread (virtual processors of one machine differ in speed from moment to moment).
-class PinnedToThisProcessor {
- public:
-  PinnedToThisProcessor() {
-    pthread_getaffinity_np(pthread_self(), sizeof(saved_), &saved_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
-  }
-  ~PinnedToThisProcessor() { pthread_setaffinity_np(pthread_self(), sizeof(saved_), &saved_); }
-
- private:
-  cpu_set_t saved_;
-};
-
-// Medians of `ours` and of the bare encode over runs taken in turn, so that both see the same load of the machine;
-// returns ours over the baseline's and gives the baseline's median in seconds. With `oneThread` both run on one
-// processor.
+// Ours over the bare encode of the same pixels (jpeg_baseline.h).
 double MedianRatio(void (*ours)(const TBitmap&), const TBitmap& b, bool oneThread, double& bareSeconds) {
-  std::optional<PinnedToThisProcessor> pin;
-  if (oneThread) pin.emplace();
-  constexpr int kRuns = 31;
-  std::vector<double> ourTimes, bareTimes;
-  auto time = [&b](void (*step)(const TBitmap&)) {
-    auto t0 = std::chrono::steady_clock::now();
-    step(b);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  };
-  for (int i = 0; i < kRuns; ++i) {
-    bareTimes.push_back(time(BareEncode));
-    ourTimes.push_back(time(ours));
-  }
-  std::sort(ourTimes.begin(), ourTimes.end());
-  std::sort(bareTimes.begin(), bareTimes.end());
-  bareSeconds = bareTimes[kRuns / 2];
-  return ourTimes[kRuns / 2] / bareSeconds;
+  return orbbench::MedianRatio([&] { ours(b); }, [&] { BareEncode(b); }, oneThread, bareSeconds);
 }
 
 void BM_SaveJpeg(benchmark::State& state) {

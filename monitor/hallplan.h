@@ -1,14 +1,75 @@
-// The hall plan picture of report kind 14.
+// The hall plan picture of report kind 14. The server answers with a payload that holds the plan's background
+// picture and its table labels; DrawHallPlan draws the labels onto the picture and writes it as a BMP and a JPEG
+// file into the folder the host named. The file names come from the host's arguments and the configuration path
+// alone, never from the payload.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "monitor/hallplanitems.h"
 #include "monitor/monparam.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
+#include "platform/gfx/geometry.h"
 #include "platform/rtl/ansistring.h"
 
 namespace monitor {
 
-// Turns the hall plan payload in context.ResultText into picture files and returns the JPEG file's name; the
-// empty text when no picture was made. The picture layer is not built yet: this hook makes no picture and always
-// yields the empty text, so that kind 14 answers -1 with an empty text.
+// A hall plan payload: the decimal length N of the collection part, ";", N bytes of the label collection in the
+// object stream's one-stream layout, a BMP file, and one last byte that belongs to neither part.
+struct HallPlanPayload {
+  std::string_view Items;    // the N bytes after the ";", fewer when the payload ends sooner
+  std::string_view Picture;  // the bytes after Items up to, not including, the payload's last byte; may be empty
+};
+
+// Splits a payload; none when it holds no ";", the text before the first ";" is no integer (the platform's integer
+// parsing) or the integer is negative. The views point into `payload`.
+std::optional<HallPlanPayload> SplitHallPlanPayload(std::string_view payload);
+
+// The output files' name without ".bmp" or ".jpg": `folder` joined as it is (the host gives the trailing separator)
+// with the file name of `configFile`, the extension of the joined text removed, then `number` in decimal.
+// '\', ':' and '/' all end a path component, so a dot in a folder name is never taken for an extension.
+rtl::AnsiString HallPlanBaseName(std::string_view folder, std::string_view configFile, int32_t number);
+
+// The top-left corner of a label's text of the given extent: centred on (left, top), then moved for the text
+// alignment so that a label placed to a side lies outside the touch square of half side `touchRange`; a value
+// beyond htaBottom centres it. Computed without overflow; corners beyond the 32-bit range stop at its ends (nothing
+// of such a label is on the picture).
+gfx::TPoint LabelCorner(int32_t left, int32_t top, int32_t touchRange, THallItemTextAlign textAlign,
+                        gfx::TSize extent);
+
+// One label as the drawing needs it: the fields of its item and the face and size of its font kind.
+struct HallPlanLabel {
+  std::string_view Text;
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t TouchRange = 0;
+  THallItemTextAlign TextAlign = htaCenter;
+  std::string_view FontFace;
+  int32_t FontSize = 0;  // points
+  int32_t FontColor = 0;
+};
+
+// The label of an item, with the face and size of its FontType from the font table. A FontType beyond the table
+// (14 to 255) takes the platform's default font, "MS Sans Serif" of 8 points (the table's ftProp13).
+HallPlanLabel LabelOf(const THallPlanItem& item);
+
+// Draws the label in bold in its colour with a clear brush, so that the picture shows between the letters.
+void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label);
+
+// Writes `<baseName>.bmp`, then `<baseName>.jpg` (baseline, colour, quality 60), each replacing an existing file,
+// which is removed just before. A failing JPEG leaves the new BMP file in place and no JPEG; the platform's file and
+// encoder errors pass through.
+void SaveHallPlanFiles(const gfx::TBitmap& picture, const rtl::AnsiString& baseName);
+
+// Turns the hall plan payload in context.ResultText into picture files and returns the JPEG file's name without
+// its folder. context.Args holds the report kind, then the host's arguments: the plan (not read here), the number
+// and the folder of the files. Returns the empty text, and makes no picture, when Args has fewer than four values,
+// the payload is empty or SplitHallPlanPayload refuses it. Raises "illegal type for string" for a folder that is no
+// text, and passes on the errors of the BMP reader, of the object stream reader (the collection part is read into
+// a THallPlanItems), of the font engine and of writing the files; a BMP file written before a failing JPEG stays.
 rtl::AnsiString DrawHallPlan(TMonParam& context);
 
 }  // namespace monitor

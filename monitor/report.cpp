@@ -1,5 +1,7 @@
 #include "monitor/report.h"
 
+#include <exception>
+
 #include "errors/errorfacade.h"
 #include "monitor/hallplan.h"
 #include "monitor/reportkind.h"
@@ -93,6 +95,10 @@ void ReportProc(TMonParam& context) {
     try {
       context.ResultText = DrawHallPlan(context);
       if (context.ResultText.IsEmpty()) context.ResultCode = -1;
+    } catch (const std::exception& e) {
+      context.ResultCode = 1;
+      context.ResultText = rtl::AnsiString();
+      context.FailureReason = rtl::AnsiString("DrawHallPlan: ") + e.what();
     } catch (...) {
       context.ResultCode = 1;
       context.ResultText = rtl::AnsiString();

@@ -70,7 +70,7 @@ TEST_F(CentralServer, RefusedReportsAnswerZeroAndAnEmptyText) {
     std::vector<Value> args;
     const char* reason;
   } cases[] = {
-      {ORB_RK_HALL_PLAN, {I(1), S("/tmp")}, "not served yet"},
+      {ORB_RK_HALL_PLAN, {I(9), I(1), S("/tmp/")}, "rkHallPlan: no hall plan 9"},
       {ORB_RK_ORDER, {I(100000)}, "no order 100000"},
       {ORB_RK_ORDERS, {}, "expects 1 argument"},
       {30, {}, "unknown report kind 30"},

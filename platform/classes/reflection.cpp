@@ -1,7 +1,9 @@
 #include "platform/classes/reflection.h"
 
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/classes/persistent.h"
 #include "platform/rtl/exception.h"
@@ -396,6 +398,13 @@ std::mutex& BuildLock() {
   static std::mutex lock;
   return lock;
 }
+
+// The property lists built so far, owned here rather than by their constant classes: they end with the statics of
+// the module that holds the classes, so a library that is loaded and unloaded again and again leaks none of them.
+std::vector<std::unique_ptr<const PropertyList>>& BuiltLists() {
+  static std::vector<std::unique_ptr<const PropertyList>> lists;
+  return lists;
+}
 }  // namespace
 
 const PropertyList& TClass::Properties() const {
@@ -418,7 +427,8 @@ const PropertyList& TClass::BuildProperties() const {
     PublishContext context(this, *list);
     publish_(context);
   }
-  const PropertyList* built = list.release();
+  const PropertyList* built = list.get();
+  BuiltLists().push_back(std::move(list));
   properties_.store(built, std::memory_order_release);
   return *built;
 }

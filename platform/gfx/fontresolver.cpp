@@ -34,13 +34,13 @@ Settings& State() {
   return settings;
 }
 
-// Fontconfig's configuration for the life of the process; released at exit so that fontconfig's caches go too.
+// Our own fontconfig configuration, released with the library. Fontconfig's process-wide state (FcFini) is left
+// alone: the host, or another library of the process, may be using fontconfig too.
 class FontconfigSession {
  public:
   FontconfigSession() : config_(FcInitLoadConfigAndFonts()) {}
   ~FontconfigSession() {
     if (config_) FcConfigDestroy(config_);
-    FcFini();
   }
   FcConfig* config() const { return config_; }
 

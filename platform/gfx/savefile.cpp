@@ -1,6 +1,8 @@
 #include "platform/gfx/savefile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +39,22 @@ int CreateBeside(const std::string& target, std::string& name) {
   return -1;
 }
 
+// Puts the finished file at `temporary` in the place of `target`. An existing file is swapped with the new one in
+// one step and the old one, now under the temporary name, removed: a plain rename over an existing file makes ext4
+// write the new file back inside the call (about 6 ms for a 6 MB picture), a swap does not. Readers still see the
+// old file or the new one, never none. Where the file system cannot swap, or nothing is there, a plain rename.
+void PutInPlace(const std::string& temporary, const rtl::AnsiString& target) {
+  struct stat existing;
+  if (::lstat(target.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::unlink(temporary.c_str()) == 0) return;
+    // What was swapped out is not a file one may remove (a folder put there meanwhile): swap it back and fail.
+    ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    RaiseCreateError(target);
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) RaiseCreateError(target);
+}
+
 }  // namespace
 
 void SaveReplacing(const rtl::AnsiString& path, const std::function<void(rtl::TStream&)>& write) {
@@ -49,7 +67,7 @@ void SaveReplacing(const rtl::AnsiString& path, const std::function<void(rtl::TS
       rtl::TFileStream file(fd);
       write(file);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) RaiseCreateError(path);
+    PutInPlace(temporary, path);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;

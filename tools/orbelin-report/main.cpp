@@ -4,6 +4,7 @@
 //   orbelin-report [--lib PATH] [--raw] [--codepage N] CONFIG KIND [ARG...]
 #include <dlfcn.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +28,8 @@ constexpr const char* kUsage =
     "  --lib PATH     the library to load (default: liborbelin.so.7 next to this program, else the installed one)\n"
     "  --raw          print the text's bytes unconverted (default: converted from the code page to UTF-8)\n"
     "  --codepage N   the system code page of texts (default: ORB_CODEPAGE or 1251)\n"
-    "Prints 'code: N' and the text. Exit status: 0 when the report call returned, 1 when it raised an error,\n"
+    "Prints 'code: N' and the text; for a hall plan (rkHallPlan PLAN NUMBER s:FOLDER) also the paths and sizes of\n"
+    "the picture files written. Exit status: 0 when the report call returned, 1 when it raised an error,\n"
     "2 for bad usage, 3 when the library could not be loaded.\n";
 
 // The library's entry points, found by name.
@@ -126,6 +128,23 @@ bool Fill(Library& lib, OrbVarRec* args, size_t i, const orbreport::TypedArg& a)
   }
 }
 
+// A hall plan's text is the JPEG file's name; the BMP file lies beside it, in the folder given as argument 3 (the
+// library joins the folder as it is). Paths are shown in the terminal's form.
+void ShowPictures(const std::vector<orbreport::TypedArg>& typed, const std::string& jpegName, bool raw,
+                  const std::string& charset) {
+  if (typed.size() < 3 || typed[2].kind != 's' || jpegName.size() < 4) return;
+  const std::string jpeg = typed[2].text + jpegName;
+  const std::string bmp = jpeg.substr(0, jpeg.size() - 4) + ".bmp";
+  for (const std::string& path : {bmp, jpeg}) {
+    struct stat info {};
+    const std::string shown = raw ? path : Convert(path, "UTF-8", charset);
+    if (stat(path.c_str(), &info) == 0)
+      std::printf("picture: %s (%lld bytes)\n", shown.c_str(), static_cast<long long>(info.st_size));
+    else
+      std::printf("picture: %s (missing)\n", shown.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +230,7 @@ int main(int argc, char** argv) {
   const std::string shown = raw ? result : Convert(result, "UTF-8", charset);
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   if (!shown.empty() && shown.back() != '\n') std::fputc('\n', stdout);
+  if (kind == ORB_RK_HALL_PLAN && code == 0 && !result.empty()) ShowPictures(typed, result, raw, charset);
   std::fflush(stdout);
   if (!reason.empty()) std::fprintf(stderr, "orbelin-report: %s\n", reason.c_str());
   return raised ? 1 : 0;

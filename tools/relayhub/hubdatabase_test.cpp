@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/png.h"
 
 #include "tools/relayhub/testdir.h"
 
@@ -52,6 +56,39 @@ TEST(HubDatabase, SampleSumsAgree) {
   EXPECT_GT(Count(db, "SELECT count(*) FROM orders WHERE closed_at IS NULL"), 0);
   EXPECT_GT(Count(db, "SELECT count(*) FROM checks WHERE discount > 0"), 0);
   EXPECT_GT(Count(db, "SELECT count(DISTINCT currency_id) FROM payments"), 2);
+}
+
+// Each plan's background is a BMP of the plan's size with a table top under every label point; the pictures go
+// to the build folder (test-output/hallplan/) as PNG files for a person to look at.
+TEST(HubDatabase, HallPlansHaveTheirBackgroundPictures) {
+  TestDir dir;
+  HubDatabase db(dir.File("hub.db"));
+  SqliteStatement plans = db.Sql().Prepare("SELECT id, width, height, picture FROM hall_plans ORDER BY id");
+  std::filesystem::create_directories(ORB_TEST_OUTPUT_DIR);
+  int seen = 0;
+  int32_t largest = 0;
+  while (plans.Step()) {
+    ++seen;
+    const std::string bytes = plans.Blob(3);
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    gfx::TBitmap picture;
+    picture.LoadFromStream(stream);
+    ASSERT_EQ(picture.Width(), plans.Integer(1));
+    ASSERT_EQ(picture.Height(), plans.Integer(2));
+    largest = std::max(largest, picture.Width());
+    SqliteStatement tables = db.Sql().Prepare("SELECT pos_left, pos_top FROM hall_tables WHERE hall_plan_id = ?");
+    tables.Bind(1, plans.Integer(0));
+    while (tables.Step()) {
+      const auto x = static_cast<int32_t>(tables.Integer(0)), y = static_cast<int32_t>(tables.Integer(1));
+      EXPECT_EQ(picture.Pixel(x, y), gfx::RGB(0xD2, 0xB4, 0x8C)) << "plan " << plans.Integer(0);
+    }
+    gfx::SavePngFile(picture, rtl::AnsiString(std::string(ORB_TEST_OUTPUT_DIR) + "/relayhub_plan" +
+                                              std::to_string(plans.Integer(0)) + ".png"));
+  }
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(largest, 1920);
 }
 
 TEST(HubDatabase, RefusesFilesThatAreNotItsOwn) {

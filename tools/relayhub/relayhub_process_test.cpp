@@ -168,9 +168,12 @@ TEST(RelayhubProcess, ServesTheKernelsClientAndStopsCleanlyOnSigterm) {
   EXPECT_EQ(positions.values[1].VInteger, 10);
   EXPECT_EQ(ParseReportText(positions.texts[0]).rows.size(), 10u);
 
-  Answer picture = Call("RPCGetMonReport", Args().Integer(14).Text("x").Integer(7).Text("/tmp/"));
-  EXPECT_FALSE(picture.ok);
-  EXPECT_NE(picture.error.find("not served yet"), std::string::npos) << picture.error;
+  // A hall plan payload of 6 MB: the 1920x1080 picture with its label collection.
+  Answer picture = Call("RPCGetMonReport", Args().Integer(14).Integer(1).Integer(7).Text("/tmp/"));
+  ASSERT_TRUE(picture.ok) << picture.error;
+  ASSERT_EQ(picture.values.size(), 1u);
+  EXPECT_GT(picture.texts[0].size(), 1920u * 1080u * 3u);
+  EXPECT_NE(picture.texts[0].find("\x0eTHallPlanItems"), std::string::npos);
 
   Answer message = Call("RPCGetMonReport", Args().Integer(18).Text(ToNetworkText("Бар")).Text("private words"));
   ASSERT_TRUE(message.ok) << message.error;

@@ -29,8 +29,9 @@ ReportResult BuildOrder(SqliteDatabase& sql, const ReportArguments& args);
 ReportResult BuildDishes(SqliteDatabase& sql, const ReportArguments& args);
 ReportResult BuildCheckList(SqliteDatabase& sql, const ReportArguments& args);
 ReportResult BuildCheck(SqliteDatabase& sql, const ReportArguments& args);
-// Halls.
+// Halls. rkHallPlan answers a hall plan payload instead of a report text.
 ReportResult BuildHallPlans(SqliteDatabase& sql, const ReportArguments& args);
+ReportResult BuildHallPlan(SqliteDatabase& sql, const ReportArguments& args);
 ReportResult BuildHallTables(SqliteDatabase& sql, const ReportArguments& args);
 ReportResult BuildTablePositions(SqliteDatabase& sql, const ReportArguments& args);
 ReportResult BuildTablePositionsWithCount(SqliteDatabase& sql, const ReportArguments& args);

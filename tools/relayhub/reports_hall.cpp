@@ -1,11 +1,19 @@
 // Reports on the hall plans and their tables.
 #include "tools/relayhub/reportbuilders.h"
 
+#include "monitor/hallplanitems.h"
+#include "tools/relayhub/hallplanpayload.h"
+#include "tools/relayhub/networktext.h"
+
 namespace relayhub {
 namespace {
 
-int64_t HallPlanArgument(SqliteDatabase& sql, const ReportArguments& args) {
-  args.Expect({"hall plan id"});
+constexpr int32_t kBusyColor = 0x0000FF;  // red: an order at the table is open
+
+// The plan id, argument 1; `expected` names all the kind's arguments.
+int64_t HallPlanArgument(SqliteDatabase& sql, const ReportArguments& args,
+                         std::initializer_list<const char*> expected = {"hall plan id"}) {
+  args.Expect(expected);
   int64_t plan = args.Integer(0, "hall plan id");
   RequireRow(sql, "SELECT 1 FROM hall_plans WHERE id = ?", plan, args, "hall plan");
   return plan;
@@ -64,6 +72,35 @@ ReportResult BuildTablePositions(SqliteDatabase& sql, const ReportArguments& arg
 ReportResult BuildTablePositionsWithCount(SqliteDatabase& sql, const ReportArguments& args) {
   ReportText report = TablePositions(sql, args);
   return {report.Text(), static_cast<int32_t>(report.RowCount())};
+}
+
+// The plan's picture and its tables as THallPlanItems; the host's file number and folder are the library's.
+ReportResult BuildHallPlan(SqliteDatabase& sql, const ReportArguments& args) {
+  const int64_t plan = HallPlanArgument(sql, args, {"hall plan id", "file number", "folder"});
+  SqliteStatement picture = sql.Prepare("SELECT picture FROM hall_plans WHERE id = ?");
+  picture.Bind(1, plan);
+  if (!picture.Step() || picture.IsNull(0))
+    throw CallError(args.KindName() + ": hall plan " + std::to_string(plan) + " has no picture");
+
+  monitor::THallPlanItems items;
+  SqliteStatement st = sql.Prepare(
+      "SELECT t.id, t.label, t.pos_left, t.pos_top, t.touch_range, t.text_align, t.font_type, t.font_color, "
+      "  t.image_index, EXISTS(SELECT 1 FROM orders o WHERE o.table_id = t.id AND o.closed_at IS NULL) "
+      "FROM hall_tables t WHERE t.hall_plan_id = ? ORDER BY t.number");
+  st.Bind(1, plan);
+  while (st.Step()) {
+    auto* item = static_cast<monitor::THallPlanItem*>(items.CreateItem(static_cast<int32_t>(st.Integer(0)), nullptr));
+    item->Text = rtl::ShortStringOf<40>(ToNetworkText(st.Text(1)));
+    item->Left = static_cast<int32_t>(st.Integer(2));
+    item->Top = static_cast<int32_t>(st.Integer(3));
+    item->TouchRange = static_cast<int32_t>(st.Integer(4));
+    item->TextAlign = static_cast<monitor::THallItemTextAlign>(st.Integer(5));
+    item->FontType = static_cast<uint8_t>(st.Integer(6));
+    item->FontColor = st.Integer(9) != 0 ? kBusyColor : static_cast<int32_t>(st.Integer(7));
+    item->ImageIndex = static_cast<int32_t>(st.Integer(8));
+    item->Synchronized = true;
+  }
+  return {FrameHallPlanPayload(WriteHallPlanItems(items), picture.Blob(0)), std::nullopt};
 }
 
 ReportResult BuildHallPlanOfTable(SqliteDatabase& sql, const ReportArguments& args) {

@@ -8,7 +8,7 @@
 namespace relayhub {
 namespace {
 
-// Indexed by report kind; null marks the kinds this server does not serve yet.
+// Indexed by report kind.
 constexpr std::array<ReportBuilder, kReportKindCount> kBuilders = {
     BuildCashDates,       // rkCashDate
     BuildPeriods,         // rkPeriod
@@ -24,7 +24,7 @@ constexpr std::array<ReportBuilder, kReportKindCount> kBuilders = {
     BuildCheck,           // rkCheck
     BuildPlan,            // rkPlan
     BuildHallPlans,       // rkHallPlans
-    nullptr,              // rkHallPlan: the picture payload is not built yet
+    BuildHallPlan,        // rkHallPlan
     BuildHallTables,      // rkHallTables
     BuildPersonnel,       // rkPersonal
     BuildRegistrations,   // rkRegPersonal
@@ -46,9 +46,6 @@ ReportResult ReportService::Run(std::span<const CallValue> args) {
   const char* name = ReportKindName(kind);
   if (!name) throw CallError("RPCGetMonReport: unknown report kind " + std::to_string(kind) + " (known: 0 to 23)");
   ReportBuilder builder = kBuilders[static_cast<size_t>(kind)];
-  if (!builder)
-    throw CallError(std::string("RPCGetMonReport: report kind ") + std::to_string(kind) + " (" + name +
-                    ") is not served yet");
 
   ReportArguments reportArgs(name, args.subspan(1));
   std::lock_guard<std::mutex> hold(lock_);

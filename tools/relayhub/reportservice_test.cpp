@@ -6,6 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "Standart/comprw.h"
+#include "Standart/netreader.h"
+#include "monitor/hallplanitems.h"
 #include "tools/relayhub/networktext.h"
 #include "tools/relayhub/reportkinds.h"
 #include "tools/relayhub/reporttext.h"
@@ -186,7 +189,9 @@ TEST_F(ReportServiceTest, BadCallsFailWithAClearReason) {
       {{T("2")}, "argument 0 (report kind) must be an integer, got a text (tag 11)"},
       {{I(24)}, "unknown report kind 24"},
       {{I(-1)}, "unknown report kind -1"},
-      {{I(rkHallPlan), T("x"), I(7), T("/tmp/")}, "report kind 14 (rkHallPlan) is not served yet"},
+      {{I(rkHallPlan), T("x"), I(7), T("/tmp/")}, "rkHallPlan: argument 1 (hall plan id) must be an integer"},
+      {{I(rkHallPlan), I(1)}, "rkHallPlan expects 3 arguments (hall plan id, file number, folder)"},
+      {{I(rkHallPlan), I(4), I(7), T("/tmp/")}, "rkHallPlan: no hall plan 4"},
       {{I(rkCashDate), I(1)}, "rkCashDate expects 0 arguments after the report kind, got 1"},
       {{I(rkOrders)}, "rkOrders expects 1 argument (cash date id) after the report kind, got 0"},
       {{I(rkOrders), I(1), I(2)}, "got 2"},
@@ -205,6 +210,50 @@ TEST_F(ReportServiceTest, BadCallsFailWithAClearReason) {
       {{I(rkSendMessage), I(1), T("x")}, "argument 1 (receiver) must be a text"},
   };
   for (const Case& c : cases) EXPECT_NE(Failure(c.args).find(c.reason), std::string::npos) << Failure(c.args);
+}
+
+// The payload: "<N>;", N bytes of THallPlanItems, the stored BMP, one closing byte. The items are the plan's
+// tables with the positions rkHallTblPosArray reports, busy tables in red.
+TEST_F(ReportServiceTest, HallPlanPayloadCarriesTheTablesAndThePicture) {
+  standart::LoadCompRW();
+  for (int plan : {1, 2, 3}) {
+    SCOPED_TRACE(plan);
+    const std::string payload = service_.Run(Args{I(rkHallPlan), I(plan), I(7), T("/tmp/")}).text;
+    const size_t separator = payload.find(';');
+    ASSERT_NE(separator, std::string::npos);
+    const size_t length = std::stoul(payload.substr(0, separator));
+    EXPECT_EQ(payload.substr(0, separator), std::to_string(length));
+    monitor::THallPlanItems items;
+    standart::ReadObjectFromText(&items, std::string_view(payload).substr(separator + 1, length));
+
+    SqliteStatement picture = db_.Sql().Prepare("SELECT picture FROM hall_plans WHERE id = ?");
+    picture.Bind(1, plan);
+    ASSERT_TRUE(picture.Step());
+    EXPECT_EQ(payload.substr(separator + 1 + length, payload.size() - separator - length - 2), picture.Blob(0));
+    EXPECT_EQ(payload.back(), '\0');
+
+    const ParsedReport positions = Report({I(rkHallTblPosArray), I(plan)});
+    const ParsedReport states = Report({I(rkHallTables), I(plan)});
+    ASSERT_EQ(items.Count(), static_cast<int32_t>(positions.rows.size()));
+    for (int32_t i = 0; i < items.Count(); ++i) {
+      const monitor::THallPlanItem& item = *items.Items(i);
+      const std::vector<std::string>& row = positions.rows[static_cast<size_t>(i)];
+      EXPECT_EQ(std::to_string(item.Id), row[0]);
+      EXPECT_EQ(std::string(item.Text.View()), row[2]);
+      EXPECT_EQ(std::to_string(item.Left), row[3]);
+      EXPECT_EQ(std::to_string(item.Top), row[4]);
+      EXPECT_EQ(std::to_string(item.TouchRange), row[5]);
+      EXPECT_EQ(std::to_string(item.TextAlign), row[6]);
+      EXPECT_EQ(std::to_string(item.FontType), row[7]);
+      EXPECT_EQ(std::to_string(item.ImageIndex), row[9]);
+      const bool busy = states.rows[static_cast<size_t>(i)][4] == "busy";
+      EXPECT_EQ(item.FontColor, busy ? 0x0000FF : std::stoi(row[8])) << row[2];
+      EXPECT_TRUE(item.Synchronized);
+    }
+  }
+  db_.Sql().ExecConstant("UPDATE hall_plans SET picture = NULL WHERE id = 3");
+  EXPECT_EQ(Failure({I(rkHallPlan), I(3), I(7), T("/tmp/")}), "rkHallPlan: hall plan 3 has no picture");
+  standart::UnloadCompRW();
 }
 
 TEST_F(ReportServiceTest, DatabaseFailuresBecomeCallErrors) {

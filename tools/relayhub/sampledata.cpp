@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/relayhub/hallpicture.h"
+
 namespace relayhub {
 namespace {
 
@@ -135,32 +137,57 @@ void InsertReferenceData(SqliteDatabase& sql) {
       .Run();
 }
 
-// Three plans: the main hall in a 5 x 2 grid, the veranda in 3 x 2, a VIP room with two tables. Table ids run
-// 1..10, 11..16, 17..18; numbers 1..10, 21..26, 31..32.
-void InsertHallPlans(SqliteDatabase& sql) {
-  SqliteStatement plan =
-      sql.Prepare("INSERT INTO hall_plans(id, name, width, height, background_color) VALUES (?, ?, ?, ?, ?)");
-  plan.BindAll(1, "Основной зал", 800, 600, 0xF0F0E0).Run();
-  plan.BindAll(2, "Веранда", 640, 400, 0xD8F0D8).Run();
-  plan.BindAll(3, "VIP-зал", 400, 300, 0xC8E0F8).Run();
+struct SampleTable {
+  int number;
+  std::string label;
+  int seats;
+  int left, top, touchRange;
+  int fontColor, fontType, textAlign, imageIndex;
+};
 
+struct SamplePlan {
+  int id;
+  const char* name;
+  int width, height;
+  int floorColor;  // red in the low byte
+  std::vector<SampleTable> tables;
+};
+
+// Three plans: the main hall in a 5 x 2 grid, the veranda in 3 x 2, a VIP room with two tables. Table ids run
+// 1..10, 11..16, 17..18; numbers 1..10, 21..26, 31..32. Labels are black, green and navy: red marks a busy table.
+std::vector<SamplePlan> SamplePlans() {
+  std::vector<SamplePlan> plans{{1, "Основной зал", 1920, 1080, 0xF0F0E0, {}},
+                                {2, "Веранда", 640, 400, 0xD8F0D8, {}},
+                                {3, "VIP-зал", 800, 600, 0xC8E0F8, {}}};
+  for (int i = 0; i < 10; ++i) {
+    int seats = i % 3 == 0 ? 6 : (i % 3 == 1 ? 4 : 2);
+    plans[0].tables.push_back({i + 1, std::to_string(i + 1), seats, 240 + 360 * (i % 5), 330 + 420 * (i / 5), 70,
+                               0x000000, 7, 0, seats >= 6 ? 1 : 0});
+  }
+  for (int i = 0; i < 6; ++i)
+    plans[1].tables.push_back(
+        {21 + i, std::to_string(21 + i), 4, 120 + 200 * (i % 3), 110 + 170 * (i / 3), 36, 0x008000, 4, 4, 2});
+  for (int i = 0; i < 2; ++i)
+    plans[2].tables.push_back({31 + i, "VIP " + std::to_string(i + 1), 8, 250 + 300 * i, 330, 80, 0x800000, 6, 3, 3});
+  return plans;
+}
+
+void InsertHallPlans(SqliteDatabase& sql) {
+  SqliteStatement plan = sql.Prepare(
+      "INSERT INTO hall_plans(id, name, width, height, background_color, picture) VALUES (?, ?, ?, ?, ?, ?)");
   SqliteStatement table = sql.Prepare(
       "INSERT INTO hall_tables(hall_plan_id, number, label, seats, pos_left, pos_top, touch_range, font_color, "
       "font_type, text_align, image_index) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  for (int i = 0; i < 10; ++i) {
-    int seats = i % 3 == 0 ? 6 : (i % 3 == 1 ? 4 : 2);
-    table.BindAll(1, i + 1, std::to_string(i + 1), seats, 100 + 150 * (i % 5), 180 + 240 * (i / 5), 40, 0x000000, 5,
-                  0, seats >= 6 ? 1 : 0);
-    table.Run();
-  }
-  for (int i = 0; i < 6; ++i) {
-    table.BindAll(2, 21 + i, std::to_string(21 + i), 4, 120 + 200 * (i % 3), 120 + 180 * (i / 3), 36, 0x008000, 4, 4,
-                  2);
-    table.Run();
-  }
-  for (int i = 0; i < 2; ++i) {
-    table.BindAll(3, 31 + i, "VIP " + std::to_string(i + 1), 8, 120 + 160 * i, 150, 50, 0x0000FF, 3, 3, 3);
-    table.Run();
+  for (const SamplePlan& p : SamplePlans()) {
+    std::vector<TableShape> shapes;
+    for (const SampleTable& t : p.tables) shapes.push_back({t.left, t.top, t.touchRange, t.seats});
+    plan.BindAll(p.id, p.name, p.width, p.height, p.floorColor);
+    plan.BindBlob(6, DrawHallPicture(p.width, p.height, p.floorColor, shapes)).Run();
+    for (const SampleTable& t : p.tables) {
+      table.BindAll(p.id, t.number, t.label, t.seats, t.left, t.top, t.touchRange, t.fontColor, t.fontType,
+                    t.textAlign, t.imageIndex);
+      table.Run();
+    }
   }
 }
 

@@ -33,6 +33,7 @@ class SqliteStatement {
   SqliteStatement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
   SqliteStatement& Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
   SqliteStatement& BindNull(int index);
+  SqliteStatement& BindBlob(int index, std::string_view bytes);
   // Binds the values to parameters 1, 2, ... in order.
   template <typename... Values>
   SqliteStatement& BindAll(const Values&... values) {
@@ -54,6 +55,8 @@ class SqliteStatement {
   int64_t Integer(int column) const;
   // The column as UTF-8 text (empty for NULL).
   std::string Text(int column) const;
+  // The column's bytes as they are stored (empty for NULL).
+  std::string Blob(int column) const;
 
  private:
   [[noreturn]] void Fail(const char* what) const;

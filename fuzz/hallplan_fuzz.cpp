@@ -1,0 +1,52 @@
+// Fuzz target for the hall plan payload (the text result of report kind 14): the length field, the collection part
+// and the BMP part come from the input, the host's arguments name a fresh temporary folder. DrawHallPlan must give
+// the JPEG file's name, the empty text or a clean error; it writes nothing but the two files of its base name.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Standart/comprw.h"
+#include "monitor/hallplan.h"
+#include "rpc/varrec.h"
+
+namespace {
+
+std::string gFolder;  // with its trailing '/'
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/orb_hallplan_fuzz_XXXXXX";
+  if (!mkdtemp(pattern)) std::abort();
+  gFolder = std::string(pattern) + "/";
+  standart::LoadCompRW();
+  std::atexit([] { std::filesystem::remove_all(gFolder); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  monitor::TMonParam context;
+  context.ConfigFile = "C:\\orbelin\\fuzz.ini";
+  context.Args.SetLength(4);
+  context.Args[0] = rpc::MakeInteger(14);
+  context.Args[1] = rpc::MakeInteger(1);
+  context.Args[2] = rpc::MakeInteger(7);
+  context.Args[3] = rpc::MakeText(gFolder);
+  context.ResultText = rtl::AnsiString(reinterpret_cast<const char*>(data), size);
+  try {
+    const rtl::AnsiString name = monitor::DrawHallPlan(context);
+    if (!name.IsEmpty() && name != "fuzz7.jpg") std::abort();
+  } catch (...) {
+    // A clean refusal: the report answers 1.
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(gFolder)) {
+    const std::string file = entry.path().filename().string();
+    if (file != "fuzz7.bmp" && file != "fuzz7.jpg") std::abort();
+    std::filesystem::remove(entry.path());
+  }
+  return 0;
+}
