@@ -10,15 +10,19 @@
 #include "monitor/hallplanitems.h"
 #include "monitor/monitor.h"
 #include "numeric/numericvalues.h"
+#include "platform/classes/component.h"
+#include "platform/gfx/textengine.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/locale.h"
+#include "platform/ui/form.h"
 #include "rpc/rpcbinding.h"
 #include "rpc/taskbinding.h"
 
 namespace monitor {
 namespace {
 
-// The platform's process-wide settings are made on first use; its unload step frees them, last of all.
+// The platform's process-wide state is made on first use; the unload steps of its units free it, after every unit
+// above them.
 void LoadNothing() {}
 
 struct UnitStep {
@@ -27,11 +31,14 @@ struct UnitStep {
   void (*unload)();
 };
 
-// In load order. Units that this build does not contain yet take their places as follows: the component library
-// with its fonts between the hall plan classes and the monitor. The comparison lists, after the object stream, have
-// nothing to load.
+// In load order. The platform's units come first, each after the ones it uses: the runtime library (locale and code
+// pages), the classes (property lists, fix-ups), the graphics (fonts, FreeType, fontconfig), the window platform
+// (message tables, screen and windows). The comparison lists, after the object stream, have nothing to load.
 constexpr UnitStep kUnitSteps[] = {
     {"runtime library", LoadNothing, rtl::ReleaseLocale},
+    {"classes", LoadNothing, classes::ReleaseClassPlatform},
+    {"graphics", LoadNothing, gfx::ReleaseTextEngine},
+    {"window platform", LoadNothing, ui::ReleaseWindowPlatform},
     {"collections", standart::LoadSortColl, standart::UnloadSortColl},
     {"object stream", standart::LoadCompRW, standart::UnloadCompRW},
     {"error facade", errors::LoadErrorFacade, errors::UnloadErrorFacade},

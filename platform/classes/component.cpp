@@ -351,10 +351,16 @@ struct PendingFixup {
 struct FixupList {
   std::mutex lock;
   std::vector<PendingFixup> entries;
+  // With the lock held, after entries left: an empty list holds no memory.
+  void Shrink() {
+    if (entries.empty()) std::vector<PendingFixup>().swap(entries);
+  }
 };
+// Components drop their entries from their destructors, also while the process exits: like the global list, the
+// fix-up list outlives every exit handler.
 FixupList& Fixups() {
-  static FixupList fixups;
-  return fixups;
+  static rtl::NeverDestroyed<FixupList> fixups;
+  return *fixups;
 }
 
 // The component an object belongs to: itself, or the first component among its owners.
@@ -371,6 +377,7 @@ void DropFixupsOf(const TComponent* component) {
   std::erase_if(f.entries, [&](const PendingFixup& e) {
     return e.holder == component || e.fixup.Root == component || e.fixup.Instance == component;
   });
+  f.Shrink();
 }
 
 // Sets the fix-up's property to `target`, or to nil when the target is of another class than the property's.
@@ -434,6 +441,7 @@ void GlobalFixupReferences() {
       if (global) ready.emplace_back(e.fixup, global);
       return global != nullptr;
     });
+    f.Shrink();
   }
   // Every entry taken out is resolved; the first error, if any, goes to the caller afterwards.
   std::exception_ptr error;
@@ -453,12 +461,18 @@ void RemoveFixupReferences(const TComponent* root, std::string_view rootName) {
   std::erase_if(f.entries, [&](const PendingFixup& e) {
     return (!root || e.fixup.Root == root) && (rootName.empty() || rtl::SameText(e.fixup.RootName.View(), rootName));
   });
+  f.Shrink();
 }
 
 int GlobalFixupCount() {
   FixupList& f = Fixups();
   std::lock_guard guard(f.lock);
   return static_cast<int>(f.entries.size());
+}
+
+void ReleaseClassPlatform() {
+  RemoveFixupReferences(nullptr, {});
+  ReleasePropertyLists();
 }
 
 }  // namespace classes

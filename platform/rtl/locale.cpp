@@ -5,11 +5,12 @@
 #include <wctype.h>
 
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/rtl/neverdestroyed.h"
 
 namespace rtl {
 namespace {
@@ -90,20 +91,10 @@ struct LocaleState {
 };
 
 // Made on first use and freed only by ReleaseLocale, never by an exit handler: unload steps compare and convert
-// texts while the process exits. Both variables are constant-initialised and need no destruction.
-constinit std::mutex gStateLock;
-constinit std::atomic<LocaleState*> gState{nullptr};
+// texts while the process exits.
+constinit ReleasedAtUnload<LocaleState> gState;
 
-LocaleState& State() {
-  if (LocaleState* s = gState.load(std::memory_order_acquire)) return *s;
-  std::lock_guard<std::mutex> g(gStateLock);
-  LocaleState* s = gState.load(std::memory_order_relaxed);
-  if (!s) {
-    s = new LocaleState();
-    gState.store(s, std::memory_order_release);
-  }
-  return *s;
-}
+LocaleState& State() { return *gState; }
 
 const CodePageTable* PageOrSystem(int codePage) {
   LocaleState& s = State();
@@ -126,10 +117,7 @@ AnsiString MapBytes(std::string_view text, const std::array<uint8_t, 256>* table
 
 }  // namespace
 
-void ReleaseLocale() {
-  std::lock_guard<std::mutex> g(gStateLock);
-  delete gState.exchange(nullptr, std::memory_order_acq_rel);
-}
+void ReleaseLocale() { gState.Release(); }
 
 char DecimalSeparator() { return State().decimalSeparator; }
 void SetDecimalSeparator(char separator) { State().decimalSeparator = separator; }
