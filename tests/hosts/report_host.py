@@ -46,12 +46,16 @@ def reports(lib, config, folder):
         name = lib.OrbReportKindName(kind).decode()
         check(lib.OrbReportKindByName(name.encode()) == kind, "kind %d is named %s both ways" % (kind, name))
         if kind == HALL_PLAN:
-            # The server does not serve the hall plan yet: a failed call, told from success by its reason.
-            r = lib.report(config, kind, [orb.integer(1), orb.text(folder.encode())])
-            if "not served yet" in r.reason:
-                check(r.code == 0 and r.text == b"", "a refused hall plan answers 0 and no text: %r" % r)
-            else:
-                check(r.code in (0, -1) and r.reason == "", "a served hall plan: %r" % r)
+            # Plan 1 drawn into <folder><configuration name><number>.bmp and .jpg; the text names the JPEG.
+            pictures = os.path.join(folder, "pics") + os.sep
+            os.makedirs(pictures, exist_ok=True)
+            r = lib.report(config, kind, [orb.integer(1), orb.integer(7), orb.text(pictures.encode())])
+            check((r.code, r.text, r.reason) == (0, b"bar7.jpg", ""), "the hall plan is drawn: %r" % r)
+            for name, signature in (("bar7.bmp", b"BM"), ("bar7.jpg", b"\xff\xd8\xff")):
+                path = os.path.join(pictures, name)
+                written = open(path, "rb").read() if os.path.exists(path) else b""
+                check(written.startswith(signature) and len(written) > 1000, "%s is written: %d bytes" %
+                      (name, len(written)))
             continue
         values = SERVED[kind]
         r = lib.report(config, kind, values)
