@@ -11,6 +11,7 @@
 
 #include "components/registration.h"
 #include "components/timelabel.h"
+#include "platform/gfx/textengine.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
@@ -96,5 +97,6 @@ int main(int argc, char** argv) {
   }
   components::UnloadComponentLibrary();
   ui::SetClock(nullptr);
+  gfx::ReleaseTextEngine();  // as the library's unload step does: nothing of fontconfig's is left at exit
   return status;
 }
