@@ -8,11 +8,9 @@
  * The exit status is 0 when every check passed. */
 #define _POSIX_C_SOURCE 200809L
 
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include "host_support.h"
 #include "orbelin.h"
@@ -92,28 +90,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: c_host RELAYHUB FOLDER close|exit\n");
     return 2;
   }
-  const char* folder = argv[2];
-  if (mkdir(folder, 0777) != 0 && errno != EEXIST) {
-    perror(folder);
-    return 2;
-  }
-  const int port = StartHub(argv[1], folder);
-  if (!port) {
-    fprintf(stderr, "relayhub did not start\n");
-    StopHub();
-    return 1;
-  }
-  atexit(StopHub);
-
   char config[4096];
-  snprintf(config, sizeof config, "%s/bar.ini", folder);
-  FILE* f = fopen(config, "w");
-  if (!f) {
-    perror(config);
-    return 1;
-  }
-  fprintf(f, "[Config]\nStation=Bar2\n[Norvane]\nRELAYHUB=127.0.0.1:%d\n", port);
-  fclose(f);
+  const int ready = SetUpHub(argv[1], argv[2], config, sizeof config);
+  if (ready) return ready;
 
   InitMonitor();
   Reports(config);

@@ -13,7 +13,6 @@
 #include <errno.h>
 #include <fontconfig/fontconfig.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -111,26 +110,9 @@ int main(int argc, char** argv) {
   }
   const char* library = argv[1];
   const char* folder = argv[3];
-  if (mkdir(folder, 0777) != 0 && errno != EEXIST) {
-    perror(folder);
-    return 2;
-  }
-  const int port = StartHub(argv[2], folder);
-  if (!port) {
-    fprintf(stderr, "relayhub did not start\n");
-    StopHub();
-    return 1;
-  }
-  atexit(StopHub);
   char config[4096];
-  snprintf(config, sizeof config, "%s/bar.ini", folder);
-  FILE* f = fopen(config, "w");
-  if (!f) {
-    perror(config);
-    return 1;
-  }
-  fprintf(f, "[Config]\nStation=Bar2\n[Norvane]\nRELAYHUB=127.0.0.1:%d\n", port);
-  fclose(f);
+  const int ready = SetUpHub(argv[2], folder, config, sizeof config);
+  if (ready) return ready;
 
   /* The host's own fontconfig, in use before the library comes, while it works and after it goes. */
   CHECK(FcInit(), "FcInit");

@@ -2,11 +2,13 @@
 
 #include "host_support.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -16,7 +18,7 @@ int failures = 0;
 
 static pid_t hub = -1;
 
-void StopHub(void) {
+static void StopHub(void) {
   if (hub > 0) {
     kill(hub, SIGTERM);
     waitpid(hub, NULL, 0);
@@ -24,7 +26,8 @@ void StopHub(void) {
   }
 }
 
-int StartHub(const char* binary, const char* folder) {
+/* Starts relayhub with a fresh database in `folder`; its port, or 0. */
+static int StartHub(const char* binary, const char* folder) {
   char portFile[4096], db[4096], log[4096];
   snprintf(portFile, sizeof portFile, "%s/relayhub.port", folder);
   snprintf(db, sizeof db, "%s/relayhub.db", folder);
@@ -55,5 +58,28 @@ int StartHub(const char* binary, const char* folder) {
     const struct timespec tick = {0, 10 * 1000 * 1000};
     nanosleep(&tick, NULL);
   }
+  return 0;
+}
+
+int SetUpHub(const char* binary, const char* folder, char* config, size_t size) {
+  if (mkdir(folder, 0777) != 0 && errno != EEXIST) {
+    perror(folder);
+    return 2;
+  }
+  const int port = StartHub(binary, folder);
+  if (!port) {
+    fprintf(stderr, "relayhub did not start\n");
+    StopHub();
+    return 1;
+  }
+  atexit(StopHub);
+  snprintf(config, size, "%s/bar.ini", folder);
+  FILE* f = fopen(config, "w");
+  if (!f) {
+    perror(config);
+    return 1;
+  }
+  fprintf(f, "[Config]\nStation=Bar2\n[Norvane]\nRELAYHUB=127.0.0.1:%d\n", port);
+  fclose(f);
   return 0;
 }

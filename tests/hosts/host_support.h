@@ -2,6 +2,7 @@
  * the host's folder. */
 #pragma once
 
+#include <stddef.h>
 #include <stdio.h>
 
 /* The number of checks that failed so far. */
@@ -17,7 +18,7 @@ extern int failures;
     }                                                  \
   } while (0)
 
-/* Starts relayhub (the executable `binary`) on a free loopback port; its port, or 0 when it did not start. */
-int StartHub(const char* binary, const char* folder);
-/* SIGTERM and wait, when it runs. */
-void StopHub(void);
+/* Makes `folder`, starts relayhub (the executable `binary`) there on a free loopback port, stopped when the host
+ * exits, and writes the configuration file `<folder>/bar.ini` of station Bar2 that names it; the file's path goes to
+ * `config`. 0 when all is ready, else the status the host ends with (2: no folder, 1: no server or file). */
+int SetUpHub(const char* binary, const char* folder, char* config, size_t size);
