@@ -68,9 +68,7 @@ constexpr bool DeclaresOwnMessages() {
     return false;
   }
 }
-}  // namespace detail
 
-namespace detail {
 // Runs a class's DeclareMessages on a table.
 using DeclareFn = void (*)(MessageMap& map);
 // The table of a class whose slot is still empty: built once (a copy of `inherited`, or an empty table, then
