@@ -16,9 +16,8 @@
 #include "platform/ui/x11screen.h"
 
 // Last: the X headers' macros would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "platform/ui/x11_testing.h"
+
 #include <X11/keysym.h>
 
 namespace components {
@@ -35,40 +34,7 @@ class TKeypad : public classes::TObject {
   }
 };
 
-class ComponentsX11 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!xvfb_.Running()) GTEST_SKIP() << "no X server for this test: " << xvfb_.Problem();
-    input_ = XOpenDisplay(xvfb_.Display().c_str());
-    ASSERT_NE(input_, nullptr);
-    int event, error, major, minor;
-    if (!XTestQueryExtension(input_, &event, &error, &major, &minor)) GTEST_SKIP() << "the X server lacks XTEST";
-  }
-  void TearDown() override {
-    ui::SetPresenter(nullptr);
-    if (input_) XCloseDisplay(input_);
-  }
-  void Settle(ui::TX11Screen& screen) {
-    XSync(input_, False);
-    for (int i = 0; i < 20; ++i) {
-      screen.PumpInput(10);
-      ui::ProcessAllMessages();
-    }
-  }
-  void Touch(const ui::TControl& c) {
-    gfx::TPoint p = c.ClientToScreen({c.Width() / 2, c.Height() / 2});
-    XTestFakeMotionEvent(input_, DefaultScreen(input_), p.x, p.y, 0);
-    XTestFakeButtonEvent(input_, 1, True, 0);
-    XTestFakeButtonEvent(input_, 1, False, 0);
-  }
-  void PressKeycode(KeyCode code) {
-    XTestFakeKeyEvent(input_, code, True, 0);
-    XTestFakeKeyEvent(input_, code, False, 0);
-  }
-
-  ui::testing::TXvfb xvfb_;
-  Display* input_ = nullptr;
-};
+using ComponentsX11 = ui::testing::X11InputTest;
 
 TEST_F(ComponentsX11, KeypadTouchesAndKeysOfAnyLayoutReachTheEditors) {
   testing::TTargetForm form;
@@ -124,18 +90,7 @@ TEST_F(ComponentsX11, KeypadTouchesAndKeysOfAnyLayoutReachTheEditors) {
 
   // The window shows the headless pixels, caret included.
   gfx::TBitmap headless = ui::Screenshot();
-  XImage* shot = XGetImage(input_, screen.Window(), 0, 0, static_cast<unsigned>(headless.Width()),
-                           static_cast<unsigned>(headless.Height()), AllPlanes, ZPixmap);
-  ASSERT_NE(shot, nullptr);
-  int differing = 0;
-  for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x) {
-      unsigned long p = XGetPixel(shot, x, y);
-      differing += gfx::RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)) !=
-                   headless.Pixel(x, y);
-    }
-  XDestroyImage(shot);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(ui::testing::PixelsDiffering(input_, screen, headless), 0);
   ui::SaveScreenshot(ui::testing::OutputPath("components_x11.png").c_str());
 }
 
