@@ -6,11 +6,12 @@ namespace standart {
 
 namespace {
 
-// The table; its message texts exist between the load and the unload step.
-tPERec gPERecs[] = {
-    {kSortCollectionWriteError, true, {}, 0, {}, 0, 0}, {kCanNotCreateObject, true, {}, 0, {}, 0, 0},
-    {kIllegalSelectString, true, {}, 0, {}, 0, 0},      {kCanNotCreateItem, false, {}, 0, {}, 0, 0},
-    {kItemsOfOneType, true, {}, 0, {}, 0, 0},           {kPropertyReadError, true, {}, 0, {}, 0, 0},
+// The table; its message texts exist between the load and the unload step. Constant-initialised and trivially
+// destructible: no exit handler touches it.
+constinit tPERec gPERecs[] = {
+    {kSortCollectionWriteError, true, {}, 0, nullptr, 0, 0}, {kCanNotCreateObject, true, {}, 0, nullptr, 0, 0},
+    {kIllegalSelectString, true, {}, 0, nullptr, 0, 0},      {kCanNotCreateItem, false, {}, 0, nullptr, 0, 0},
+    {kItemsOfOneType, true, {}, 0, nullptr, 0, 0},           {kPropertyReadError, true, {}, 0, nullptr, 0, 0},
 };
 // The message formats, in the order of the table.
 constexpr const char* kFormats[] = {
@@ -38,7 +39,8 @@ void CompRWError(int32_t number, std::initializer_list<rtl::FormatArg> args) {
     const tPERec& r = gPERecs[i];
     if (r.Number != number) continue;
     if (!r.Raise || r.Number <= 100) return;
-    std::string_view format = r.Message.IsEmpty() ? std::string_view(kFormats[i]) : r.Message.View();
+    const rtl::AnsiString loaded = rtl::AnsiString::Share(r.Message);
+    std::string_view format = loaded.IsEmpty() ? std::string_view(kFormats[i]) : loaded.View();
     throw eCompRWException(number, rtl::Format(format, args));
   }
 }
@@ -46,11 +48,13 @@ void CompRWError(int32_t number, std::initializer_list<rtl::FormatArg> args) {
 void CompRWAssert(int line) { classes::AssertionFailure("comprw", line); }
 
 void LoadCompRWErrors() {
-  for (int i = 0; i < kRecords; ++i) gPERecs[i].Message = kFormats[i];
+  for (int i = 0; i < kRecords; ++i) {
+    if (!gPERecs[i].Message) gPERecs[i].Message = rtl::AnsiString(kFormats[i]).Detach();
+  }
 }
 
 void UnloadCompRWErrors() {
-  for (tPERec& r : gPERecs) r.Message = rtl::AnsiString();
+  for (tPERec& r : gPERecs) rtl::textraw::Release(r.Message);
 }
 
 }  // namespace standart

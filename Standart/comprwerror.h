@@ -28,7 +28,9 @@ struct tPERec {
   bool Raise;
   uint8_t Extra[3];
   int32_t Value;
-  rtl::AnsiString Message;  // the format, with %s and %d
+  // The format, with %s and %d: a raw text variable (rtl::textraw), so that the table needs no destruction; null
+  // outside the load steps.
+  char* Message;
   int32_t Reserved1;
   int32_t Reserved2;
 };

@@ -1,6 +1,3 @@
-#include <utility>
-#include <vector>
-
 #include "Standart/sortcoll.h"
 #include "platform/classes/collection.h"
 
@@ -10,25 +7,31 @@ using classes::PropInfo;
 
 namespace {
 
-// The pairs being compared further up, so that objects that hold each other end the comparison instead of
-// recursing forever (a pair met again counts as equal).
-struct DiffScope {
-  std::vector<std::pair<const TObject*, const TObject*>> active;
-  bool Enter(const TObject* a, const TObject* b) {
-    for (auto& p : active) {
-      if (p.first == a && p.second == b) return false;
-    }
-    active.emplace_back(a, b);
-    return true;
-  }
+// One comparison in progress on this thread. The frames of the comparisons further up form a chain on the stack,
+// so that objects that hold each other end the comparison instead of recursing forever (a pair met again counts
+// as equal). A plain pointer: a thread-local with a destructor would keep the library from being unloaded.
+struct DiffFrame {
+  const TObject* a;
+  const TObject* b;
+  const DiffFrame* outer;
 };
-thread_local DiffScope tScope;
+thread_local const DiffFrame* tInnermost = nullptr;
 
-struct ScopeGuard {
-  bool entered;
-  ~ScopeGuard() {
-    if (entered) tScope.active.pop_back();
-  }
+bool BeingCompared(const TObject* a, const TObject* b) {
+  for (const DiffFrame* f = tInnermost; f; f = f->outer)
+    if (f->a == a && f->b == b) return true;
+  return false;
+}
+
+class FrameGuard {
+ public:
+  FrameGuard(const TObject* a, const TObject* b) : frame_{a, b, tInnermost} { tInnermost = &frame_; }
+  ~FrameGuard() { tInnermost = frame_.outer; }
+  FrameGuard(const FrameGuard&) = delete;
+  FrameGuard& operator=(const FrameGuard&) = delete;
+
+ private:
+  DiffFrame frame_;
 };
 
 bool ValuesDiffer(const TObject* a, const TObject* b) {
@@ -48,8 +51,8 @@ bool ValuesDiffer(const TObject* a, const TObject* b) {
 bool ObjectsDiffer(const TObject* a, const TObject* b) {
   if (a == b) return false;
   if (!a || !b || a->ClassType() != b->ClassType()) return true;
-  ScopeGuard guard{tScope.Enter(a, b)};
-  if (!guard.entered) return false;
+  if (BeingCompared(a, b)) return false;
+  const FrameGuard guard(a, b);
   for (const PropInfo* p : a->ClassType()->Properties()) {
     if (p->ValueKind() == classes::PropValueKind::Object) {
       if (ValuesDiffer(p->GetObject(a), p->GetObject(b))) return true;

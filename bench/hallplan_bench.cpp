@@ -62,10 +62,7 @@ const Plan& SamplePlan() {
 }
 
 gfx::TBitmap DecodedPicture() {
-  rtl::TMemoryStream stream;
-  const std::string& bmp = SamplePlan().bmp;
-  stream.WriteBuffer(bmp.data(), static_cast<int64_t>(bmp.size()));
-  stream.SetPosition(0);
+  rtl::TViewStream stream(SamplePlan().bmp);  // as DrawHallPlan reads the payload's picture
   gfx::TBitmap picture;
   picture.LoadFromStream(stream);
   return picture;

@@ -1,20 +1,18 @@
 // The GetReport round trip through the loaded library against the kernel's server half on loopback, next to a raw
 // TCP request and reply of the same sizes between two threads, measured in the same run; between them the bare
-// kernel call with the same values. Each reports its median and 99th percentile per round trip, the later two
-// also as ratios to the raw figures, and the processor time the whole process spent per round trip (all threads,
-// the server's included), which shows what the brief spinning before each sleep costs. A last case measures the
-// processor time of a loaded, connected but idle monitor.
+// kernel call with the same values. Each reports its median and 99th percentile per round trip and the processor
+// time the whole process spent per round trip (all threads, the server's included), the later two also as ratios
+// to the raw figures. A last case measures the processor time of a loaded, connected but idle monitor. The
+// hand-overs inside a report are measured alone in handover_bench.cpp.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/roundtrip_stats.h"
 #include "include/orbelin.h"
 #include "heap_module.h"
 #include "norvane.h"
 
 namespace {
+
+using namespace monitorbench;
 
 constexpr const char* kStation = "Bar2";
 constexpr const char* kProc = "RPCGetMonReport";
@@ -38,45 +39,6 @@ const std::string kReportText(200, 'r');  // a small report answer
 constexpr size_t kHeader = 16;
 size_t RequestBytes() { return kHeader + 1 + std::strlen(kStation) + 1 + std::strlen(kProc) + 4 + 2 * (1 + 4); }
 size_t ReplyBytes() { return kHeader + 1 + 4 + 1 + 4 + kReportText.size(); }
-
-struct Percentiles {
-  double median = 0, p99 = 0;
-};
-Percentiles gRaw;
-
-// Processor time of the whole process so far, in microseconds.
-double ProcessCpuMicros() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
-  return micros(usage.ru_utime) + micros(usage.ru_stime);
-}
-
-// Counts the process's processor time per iteration from its construction.
-struct CpuMeter {
-  double start = ProcessCpuMicros();
-  double PerIteration(size_t iterations) const {
-    return iterations ? (ProcessCpuMicros() - start) / static_cast<double>(iterations) : 0;
-  }
-};
-
-Percentiles Measure(std::vector<double>& samples) {
-  std::sort(samples.begin(), samples.end());
-  if (samples.empty()) return {};
-  return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
-}
-
-void Report(benchmark::State& state, std::vector<double>& samples, Percentiles* keep, double cpuMicrosPerIteration) {
-  state.counters["cpu_us"] = cpuMicrosPerIteration;
-  const Percentiles p = Measure(samples);
-  state.counters["median_us"] = p.median;
-  state.counters["p99_us"] = p.p99;
-  if (keep) *keep = p;
-  if (!keep && gRaw.median > 0) {
-    state.counters["median_ratio"] = p.median / gRaw.median;
-    state.counters["p99_ratio"] = p.p99 / gRaw.p99;
-  }
-}
 
 bool ReadExactly(int fd, char* buffer, size_t n) {
   while (n > 0) {
@@ -140,7 +102,7 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
   close(fd);
   server.join();
   close(listener);
-  Report(state, samples, &gRaw, cpuPerCall);
+  Report(state, samples, cpuPerCall, true);
 }
 BENCHMARK(BM_RawTcpRoundTrip)->Iterations(20000)->UseRealTime();
 
@@ -195,7 +157,7 @@ void BM_KernelCallRoundTrip(benchmark::State& state) {
   RPCFinalize();
   unsetenv("NORVANE_SERVERS");
   NvServerDestroy(server);
-  Report(state, samples, nullptr, cpuPerCall);
+  Report(state, samples, cpuPerCall, false);
 }
 BENCHMARK(BM_KernelCallRoundTrip)->Iterations(20000)->UseRealTime();
 
@@ -293,7 +255,7 @@ void BM_GetReportRoundTrip(benchmark::State& state) {
       break;
     }
   }
-  Report(state, samples, nullptr, cpu.PerIteration(samples.size()));
+  Report(state, samples, cpu.PerIteration(samples.size()), false);
 }
 BENCHMARK(BM_GetReportRoundTrip)->Iterations(20000)->UseRealTime();
 

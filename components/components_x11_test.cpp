@@ -10,8 +10,7 @@
 #include "platform/ui/x11screen.h"
 
 // Last: the X headers' macros would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "platform/ui/x11_testing.h"
 
 namespace components {
 namespace {
@@ -44,17 +43,7 @@ TEST(PanelsInX11, TheWindowShowsTheHeadlessPixels) {
   XSync(display, False);
 
   const gfx::TBitmap headless = ui::Screenshot();
-  XImage* shot = XGetImage(display, screen.Window(), 0, 0, static_cast<unsigned>(headless.Width()),
-                           static_cast<unsigned>(headless.Height()), AllPlanes, ZPixmap);
-  ASSERT_NE(shot, nullptr);
-  int differing = 0;
-  for (int y = 0; y < headless.Height(); ++y)
-    for (int x = 0; x < headless.Width(); ++x) {
-      unsigned long p = XGetPixel(shot, x, y);
-      gfx::TColor c = gfx::RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
-      differing += c != headless.Pixel(x, y);
-    }
-  XDestroyImage(shot);
+  const int differing = ui::testing::PixelsDiffering(display, screen, headless);
   XCloseDisplay(display);
   ui::SetPresenter(nullptr);
   EXPECT_EQ(differing, 0);

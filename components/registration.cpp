@@ -1,6 +1,13 @@
 #include "components/registration.h"
 
+#include "components/buttons.h"
+#include "components/labels.h"
+#include "components/numeditor.h"
 #include "components/panels.h"
+#include "components/progressbar.h"
+#include "components/statictext.h"
+#include "components/texteditor.h"
+#include "components/timelabel.h"
 #include "components/sharedbitmaps.h"
 #include "components/visualcomponent.h"
 #include "platform/classes/registry.h"
@@ -15,7 +22,11 @@ namespace {
 // the library.
 template <class F>
 void ForEachComponentClass(F&& f) {
-  for (const classes::TClass* cls : {TGPanel::StaticClass()}) f(cls);
+  for (const classes::TClass* cls :
+       {TGPanel::StaticClass(), TGLabel::StaticClass(), TGStaticText::StaticClass(), TNumEditor::StaticClass(),
+        TGEditor::StaticClass(), TTimeLabel::StaticClass(), TGBMPPanel::StaticClass(), TGButton::StaticClass(),
+        TGMNButton::StaticClass(), TGStatusBar::StaticClass(), TGProgressBar::StaticClass()})
+    f(cls);
 }
 
 }  // namespace

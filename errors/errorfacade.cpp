@@ -11,7 +11,8 @@ namespace errors {
 namespace {
 
 constexpr const char* kErrorMessageFormat = "QVTERR(%d):%s";
-rtl::AnsiString gErrorMessageFormat;
+// A raw text variable, constant-initialised: no exit handler destroys it before the unload step empties it.
+constinit char* gErrorMessageFormat = nullptr;
 
 // Offsets of the error library's information block that the facade reads.
 constexpr size_t kInfoTextOffset = 0;
@@ -19,12 +20,13 @@ constexpr size_t kInfoCodeOffset = 280;
 
 }  // namespace
 
-const rtl::AnsiString& ErrorMessageFormat() { return gErrorMessageFormat; }
+rtl::AnsiString ErrorMessageFormat() { return rtl::AnsiString::Share(gErrorMessageFormat); }
 
 rtl::AnsiString FormatErrorMessage(int32_t code, std::string_view text) {
   if (!text.empty() && text[0] == '\x01') return rtl::AnsiString(text);
   // Outside the load steps the format is not set; the same format still applies.
-  std::string_view format = gErrorMessageFormat.IsEmpty() ? kErrorMessageFormat : gErrorMessageFormat.View();
+  const rtl::AnsiString loaded = ErrorMessageFormat();
+  std::string_view format = loaded.IsEmpty() ? kErrorMessageFormat : loaded.View();
   return rtl::Format(format, {code, text});
 }
 
@@ -62,9 +64,9 @@ void ClearErrorSpecialsList(std::initializer_list<int32_t> codes) {
 
 void LoadErrorFacade() {
   GetErrorInfoSize();
-  gErrorMessageFormat = kErrorMessageFormat;
+  if (!gErrorMessageFormat) gErrorMessageFormat = rtl::AnsiString(kErrorMessageFormat).Detach();
 }
 
-void UnloadErrorFacade() { gErrorMessageFormat = rtl::AnsiString(); }
+void UnloadErrorFacade() { rtl::textraw::Release(gErrorMessageFormat); }
 
 }  // namespace errors

@@ -21,7 +21,7 @@ void ExceptErrorList(std::initializer_list<int32_t> codes);
 void ClearErrorSpecialsList(std::initializer_list<int32_t> codes);
 
 // "QVTERR(%d):%s" while the library is loaded.
-const rtl::AnsiString& ErrorMessageFormat();
+rtl::AnsiString ErrorMessageFormat();
 // A text whose first character has the value 1 is the message itself; otherwise the format is applied.
 rtl::AnsiString FormatErrorMessage(int32_t code, std::string_view text);
 

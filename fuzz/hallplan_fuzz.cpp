@@ -11,6 +11,7 @@
 
 #include "Standart/comprw.h"
 #include "monitor/hallplan.h"
+#include "platform/gfx/textengine.h"
 #include "rpc/varrec.h"
 
 namespace {
@@ -24,7 +25,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(pattern)) std::abort();
   gFolder = std::string(pattern) + "/";
   standart::LoadCompRW();
-  std::atexit([] { std::filesystem::remove_all(gFolder); });
+  std::atexit([] {
+    std::filesystem::remove_all(gFolder);
+    // As the library's unload step does: no fontconfig configuration is left for the leak check at exit.
+    gfx::ReleaseTextEngine();
+  });
   return 0;
 }
 

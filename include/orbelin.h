@@ -3,9 +3,13 @@
  * server of a restaurant point-of-sale network for monitoring reports.
  *
  * A host loads the library (link with -lorbelin, or dlopen "liborbelin.so.7"), may call InitMonitor, calls
- * GetReport as often as it needs, and calls CloseMonitor before it unloads the library. All three run on the
- * host's thread, one call at a time: a GetReport must have returned before the next call of any of them begins.
- * GetReport blocks until the report is there; every remote call is bounded by the RPC kernel's time-out.
+ * GetReport as often as it needs, and calls CloseMonitor before it unloads the library. The three take one
+ * process-wide lock: calls made from several threads at once run one after another, each on its caller's thread (a
+ * host that calls from one thread pays one uncontended lock). GetReport blocks until the report is there.
+ *
+ * However a host ends, the process ends cleanly: with dlclose (CloseMonitor first or not: unloading stops the
+ * worker), by leaving main or calling exit with the library still loaded (as every ctypes host does), or linked
+ * with -lorbelin. Unloading or exiting waits for a call in progress on another thread.
  *
  * Only the functions of this header are exported (InitMonitor, GetReport, CloseMonitor and the helpers named Orb*).
  * ELF has no export ordinals; the functions are found by name.
@@ -18,8 +22,8 @@
  *   machine words: intptr_t refCount at p - 2*sizeof(intptr_t) (atomic; a negative count marks a constant that is
  *   never freed) and intptr_t length at p - sizeof(intptr_t). A zero byte follows the last character. The block
  *   is one malloc of 2*sizeof(intptr_t) + length + 1 bytes; releasing the last reference frees it. Texts are
- *   8-bit, in the system code page (Windows-1251 unless ORB_CODEPAGE says otherwise).
- *   Make texts with OrbNewText, release them with OrbReleaseText.
+ *   8-bit (see Code page below). Make texts with OrbNewText, release them with OrbReleaseText. A text you did not
+ *   make may be shared (its count above 1): read and release it, but copy it (OrbNewText) before you change it.
  *
  * Dynamic array: the same header (refCount, length = element count) right before element 0; the variable is a
  *   pointer to element 0, NULL when empty; no trailing zero. A typed-value array is a dynamic array of OrbVarRec.
@@ -51,15 +55,32 @@
  *     Server=RELAYHUB
  *     [Norvane]
  *     RELAYHUB=127.0.0.1:7010
- * The kernel is initialised once per load of the library, with the file of the first context that connects;
- * later contexts use that initialisation (their own [Norvane] sections are not read).
+ * Which [Norvane] section serves which context: the RPC kernel is initialised once per load of the library, by the
+ * first connect step whose initialisation succeeds (the first GetReport of a context that is not yet connected).
+ * For a context with a path it reads that file's [Norvane] section, then, for names the section lacks, the
+ * environment: NORVANE_SERVERS ("NAME=host:port;NAME2=host:port"), then the [Norvane] section of the file named by
+ * NORVANE_CONFIG. For the empty path it reads the environment alone. An initialisation that finds no server name at
+ * all fails (code 1, OrbLastError() "... no server names ..."), and the next context's connect step tries again
+ * with its own file. Once initialised, every context resolves its Server through that one initialisation: the
+ * [Norvane] sections of later files are never read, and a Server name that the first file and the environment do
+ * not know answers code 1 ("unknown server name"). So a host with several files names its servers once for the
+ * whole library: in one kernel-wide file named by NORVANE_CONFIG (or in NORVANE_SERVERS), set before the first
+ * GetReport; the files themselves then need no [Norvane] section.
+ *
+ * Time-out: every remote call waits at most 300 s for its reply. MaxTimeoutMs=N in the [Norvane] section read at the
+ * initialisation, or NORVANE_MAX_TIMEOUT_MS=N in the environment, lowers that to N milliseconds (the lowest wins).
+ *
+ * Code page: texts are 8-bit. ORB_CODEPAGE (a number, default 1251) sets the system code page, whose letter cases
+ * decide which configuration paths are the same file. It converts nothing: the host's texts are sent as they are,
+ * and texts from the server (results and failure reasons) are handed over as they came.
  * The log file is the configuration path with its extension replaced by ".log" (".log" appended when the last
  * path component has none); '/', '\' and ':' all end a path component. It follows the file of the latest call.
  *
  * ---- Result codes of GetReport -----------------------------------------------------------------------------
  *   0  the remote report call succeeded; the text is the first result value (kept from the previous request of
  *      the same configuration file when the server returned no value)
- *   0  the remote report call failed (server gone, time-out, error reply); the text is empty
+ *   0  the remote report call failed (server gone, time-out, error reply); the text is empty. OrbLastError() tells
+ *      it from a success: "" after a success, the reason after a failure
  *   1  the configuration file's server could not be connected, the request could not be handed over (also: every
  *      request after CloseMonitor), or an error escaped the report (e.g. a first result value that is no text);
  *      the text is that of the previous request for the same configuration file
@@ -68,7 +89,7 @@
  *  any kind 22 (hall table positions, binary) with at least two result values: the second value's 32-bit payload
  *  ORB_RESULT_RAISED  GetReport raised an error before any request was made (a host value with a tag it cannot
  *      copy: "not implemented."); the text is the error message, OrbLastReportRaised() answers 1.
- * OrbLastError() says why a request failed, for diagnostics only ("" when it went through).
+ * OrbLastError() says why a request failed ("" when it went through).
  */
 #ifndef ORBELIN_H
 #define ORBELIN_H
@@ -170,22 +191,27 @@ ORB_API void InitMonitor(void);
  *   resultText  out: a Text variable. On entry it must be NULL or hold a reference the host owns: the call
  *               takes that reference over (and drops it when it returns, so the same text may also be the path
  *               or one of the arguments), then stores a new reference that the host releases with
- *               OrbReleaseText. May be NULL when the text is not wanted.
+ *               OrbReleaseText. The text is shared with the library (the configuration file's context keeps it
+ *               for its next request): read-only; copy it before writing into it. May be NULL when the text is
+ *               not wanted.
  *   resultCode  out: the result code (table above). May be NULL.
  * Never ends the host process and never lets an error through: errors become ORB_RESULT_RAISED. A GetReport
  * after CloseMonitor answers 1 at once (the worker is gone for good). */
 ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
                        int32_t* resultCode);
 
-/* Stops the library's worker thread, if one was started, and waits for its end (at most about half a second
- * when idle), writing "Done() started" and "Done() finished" (code 70). Without a worker it does nothing. */
+/* Stops the library's worker thread, if one was started, and waits for its end (at once when idle), writing
+ * "Done() started" and "Done() finished" (code 70). Without a worker it does nothing. Called while another thread's
+ * GetReport runs, it waits until that call has returned (the time-out bounds it). */
 ORB_API void CloseMonitor(void);
 
 /* ---- Diagnostics (per calling thread, valid until the thread's next GetReport or CloseMonitor) ---- */
 
 /* Why the latest GetReport failed: the raised error's message, a hand-over reason such as
- * "Exception initializing connect to RELAYHUB: ...", or the kernel's reason for a failed remote call. "" when it
- * went through. Never NULL. */
+ * "Exception initializing connect to RELAYHUB: ...", or the failed remote procedure's name and the kernel's or the
+ * server's reason ("RPCGetMonReport: rkOrder: no order 100000"). "" when it went through. Never NULL. A zero-ended
+ * 8-bit text of at most 1023 bytes: the library's own words are ASCII; a server's text is passed through as it
+ * came (in the server's code page), as are file paths and system error texts. */
 ORB_API const char* OrbLastError(void);
 /* 1 when the latest GetReport on this thread raised (its code is then ORB_RESULT_RAISED), else 0. */
 ORB_API int32_t OrbLastReportRaised(void);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string_view>
 
 #include "include/orbelin.h"
@@ -15,6 +16,11 @@ static_assert(offsetof(OrbVarRec, Tag) == offsetof(rpc::TVarRec, VType));
 
 namespace {
 
+// The exported functions take turns: calls that a host makes from several threads at once run one after another,
+// and the unload hook waits for a call in progress. Constant-initialised and trivially destructible, so no exit
+// handler touches it.
+constinit std::mutex gCallLock;
+
 // Per host thread. Plain buffers: a thread-local with a destructor would keep the library from unloading.
 constexpr size_t kLastErrorSize = 1024;
 thread_local char tLastError[kLastErrorSize];
@@ -26,13 +32,10 @@ void SetLastError(std::string_view text) noexcept {
   tLastError[n] = 0;
 }
 
+// Inside a handler: the error's message becomes the thread's last error.
 void NoteCurrentError() noexcept {
   try {
-    throw;
-  } catch (const rtl::Exception& e) {
-    SetLastError(e.Message().View());
-  } catch (const std::exception& e) {
-    SetLastError(e.what());
+    SetLastError(rtl::CurrentExceptionMessage().View());
   } catch (...) {
     SetLastError("unknown error");
   }
@@ -47,6 +50,7 @@ __attribute__((constructor)) void OrbelinLoad() {
 
 __attribute__((destructor)) void OrbelinUnload() {
   try {
+    const std::lock_guard turn(gCallLock);
     monitor::RunUnloadSteps();
   } catch (...) {
   }
@@ -57,6 +61,7 @@ __attribute__((destructor)) void OrbelinUnload() {
 extern "C" {
 
 ORB_API void InitMonitor(void) {
+  const std::lock_guard turn(gCallLock);
   if (!monitor::LoadFailure().IsEmpty()) return;
   try {
     monitor::InitMonitor();
@@ -69,6 +74,7 @@ ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* ar
   char* ignoredText = nullptr;
   char*& text = resultText ? *resultText : ignoredText;
   int32_t code = ORB_RESULT_RAISED;
+  const std::lock_guard turn(gCallLock);
   SetLastError("");
   tLastRaised = false;
   try {
@@ -91,6 +97,7 @@ ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* ar
 }
 
 ORB_API void CloseMonitor(void) {
+  const std::lock_guard turn(gCallLock);
   SetLastError("");
   tLastRaised = false;
   if (!monitor::LoadFailure().IsEmpty()) return;

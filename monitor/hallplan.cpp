@@ -109,9 +109,7 @@ rtl::AnsiString DrawHallPlan(TMonParam& context) {
 
   THallPlanItems items;
   gfx::TBitmap picture;
-  rtl::TMemoryStream pictureFile;
-  pictureFile.WriteBuffer(payload->Picture.data(), static_cast<int64_t>(payload->Picture.size()));
-  pictureFile.SetPosition(0);
+  rtl::TViewStream pictureFile(payload->Picture);  // read in place: the picture is most of the payload
   picture.LoadFromStream(pictureFile);
   standart::ReadObjectFromText(&items, payload->Items);
   gfx::TCanvas& canvas = picture.Canvas();

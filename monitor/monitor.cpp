@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 #include "monitor/monparam.h"
 #include "monitor/report.h"
@@ -21,7 +22,7 @@ constexpr size_t kModulePathLimit = 255;
 void InitMonitor() {
   std::string path = sys::ModuleFileName(reinterpret_cast<const void*>(&InitMonitor));
   if (path.size() > kModulePathLimit) path.resize(kModulePathLimit);
-  errors::ProcessError(70, "InitMonitor " + path);
+  errors::ProcessError(errors::kLibraryTraceCode, "InitMonitor " + path);
 }
 
 void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, char*& resultText,
@@ -43,6 +44,7 @@ void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, c
     Contexts().push_back(std::make_unique<TMonParam>());
     context = Contexts().back().get();
     ReadConfig(path, rtl::AnsiString(), *context);
+    if (!WorkerExists()) StartWorker();
   }
   context->FailureReason = rtl::AnsiString();
 
@@ -64,13 +66,13 @@ void CloseMonitor() {
   // The worker is stopped even when a log line raises; the first such error is passed on afterwards.
   std::exception_ptr error;
   try {
-    errors::ProcessError(70, "Done() started");
+    errors::ProcessError(errors::kLibraryTraceCode, "Done() started");
   } catch (...) {
     error = std::current_exception();
   }
   StopWorker();
   try {
-    errors::ProcessError(70, "Done() finished");
+    errors::ProcessError(errors::kLibraryTraceCode, "Done() finished");
   } catch (...) {
     if (!error) error = std::current_exception();
   }
@@ -78,10 +80,10 @@ void CloseMonitor() {
 }
 
 void LoadMonitor() {
-  ExceptError(3814);
-  IgnoreError(70);
+  ExceptError(errors::kMonitorRaisedCode);
+  IgnoreError(errors::kLibraryTraceCode);
   CreateContexts();
-  errors::ClearErrorSpecialsList({12, 13, 15, 16});
+  errors::ClearErrorSpecialsList(errors::kMonitorClearedCodes);
 }
 
 void UnloadMonitor() {

@@ -1,6 +1,5 @@
 #include "monitor/monparam.h"
 
-#include "monitor/worker.h"
 #include "platform/rtl/inifile.h"
 #include "platform/rtl/locale.h"
 
@@ -8,23 +7,17 @@ namespace monitor {
 namespace {
 
 constinit std::vector<std::unique_ptr<TMonParam>>* gContexts = nullptr;
-constinit rtl::AnsiString gKernelInitParam;
+constinit char* gKernelInitParam = nullptr;  // raw text variable: no exit handler destroys it
 
 }  // namespace
 
 TMonParam::TMonParam() = default;
 
-TMonParam::~TMonParam() {
-  try {
-    rpc::ReleaseValues(Args);
-  } catch (...) {
-    // Copies hold only tags with a release rule; nothing can be left to free.
-  }
-}
+TMonParam::~TMonParam() { rpc::ReleaseOwnedValues(Args); }
 
 std::vector<std::unique_ptr<TMonParam>>& Contexts() { return *gContexts; }
 
-const rtl::AnsiString& KernelInitParam() { return gKernelInitParam; }
+rtl::AnsiString KernelInitParam() { return rtl::AnsiString::Share(gKernelInitParam); }
 
 TMonParam* FindContext(std::string_view configFile) {
   for (auto& context : *gContexts)
@@ -39,9 +32,9 @@ void ReadConfig(const rtl::AnsiString& configFile, const rtl::AnsiString& initPa
     context.StationName = ini.ReadString("Config", "Station", rtl::AnsiString(kDefaultStation));
     context.ServerName = ini.ReadString("Config", "Server", rtl::AnsiString(kDefaultServer));
   }
-  gKernelInitParam = initParam;
+  rtl::textraw::Release(gKernelInitParam);
+  gKernelInitParam = rtl::AnsiString(initParam).Detach();
   context.ConnectEvent.Reset();
-  if (!WorkerExists()) StartWorker();
 }
 
 rtl::AnsiString LogFileName(std::string_view configFile) {
@@ -61,7 +54,7 @@ void DestroyContexts() {
     delete gContexts;
     gContexts = nullptr;
   }
-  gKernelInitParam = rtl::AnsiString();
+  rtl::textraw::Release(gKernelInitParam);
 }
 
 }  // namespace monitor

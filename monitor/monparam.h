@@ -41,12 +41,12 @@ inline constexpr std::string_view kDefaultServer = "RELAYHUB";
 // The library-wide context list; exists between the monitor's load and unload steps.
 std::vector<std::unique_ptr<TMonParam>>& Contexts();
 // The text handed to the kernel's plain initialisation; every context creation sets it (to the empty text).
-const rtl::AnsiString& KernelInitParam();
+rtl::AnsiString KernelInitParam();
 
 // The first context whose ConfigFile equals `configFile` without regard to letter case (system code page).
 TMonParam* FindContext(std::string_view configFile);
 // Initialises a new context from the file's [Config] section (defaults for a missing file, section or key),
-// sets KernelInitParam, resets the context's event and starts the worker if there is none yet.
+// sets KernelInitParam and resets the context's event.
 void ReadConfig(const rtl::AnsiString& configFile, const rtl::AnsiString& initParam, TMonParam& context);
 
 // The log file for a configuration path: the extension after the last '.' replaced by ".log", or ".log"

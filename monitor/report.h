@@ -1,14 +1,9 @@
-// The two procedures that talk to the server, and the rules that turn their outcome into the context's result.
+// The report procedure and the rules that turn its outcome into the context's result.
 #pragma once
 
 #include "monitor/monparam.h"
 
 namespace monitor {
-
-// On the worker thread: initialises the kernel once for the library (with the station and configuration file of
-// the first context whose initialisation succeeds) and asks the context's server "RefCanLoadCollections".
-// Swallows every error; always ends by setting the context's ConnectEvent.
-void Connect(TMonParam& context);
 
 // In a report task: calls "RPCGetMonReport" with the context's Args and sets ResultText and ResultCode:
 // 0 and the first result value as text after a successful call (kind 22 with two or more values: the second

@@ -3,19 +3,6 @@
 #include "platform/rtl/strutils.h"
 
 namespace monitor {
-namespace {
-
-constexpr const char* kNames[kReportKindCount] = {
-    "rkCashDate",   "rkPeriod",      "rkOrders",       "rkBalance",         "rkOpenSum",
-    "rkWtSum",      "rkDishes",      "rkMoney",        "rkPrintServ",       "rkOrder",
-    "rkCheckList",  "rkCheck",       "rkPlan",         "rkHallPlans",       "rkHallPlan",
-    "rkHallTables", "rkPersonal",    "rkRegPersonal",  "rkSendMessage",     "rkGetCharset",
-    "rkReportByType", "rkHallTblPosArray", "rkHallTblPosBinArray", "rkHallPlanID",
-};
-
-}  // namespace
-
-const char* ReportKindTableName(uint8_t kind) { return kind < kReportKindCount ? kNames[kind] : nullptr; }
 
 rtl::AnsiString ReportKindName(uint8_t kind) {
   if (const char* name = ReportKindTableName(kind)) return rtl::AnsiString(name);
@@ -23,8 +10,8 @@ rtl::AnsiString ReportKindName(uint8_t kind) {
 }
 
 std::optional<uint8_t> ReportKindByName(std::string_view name) {
-  for (int k = 0; k < kReportKindCount; ++k)
-    if (name == kNames[k]) return static_cast<uint8_t>(k);
+  for (const ReportKindEntry& entry : kReportKinds)
+    if (name == entry.name) return entry.kind;
   return std::nullopt;
 }
 

@@ -10,12 +10,20 @@
 #include "monitor/hallplanitems.h"
 #include "monitor/monitor.h"
 #include "numeric/numericvalues.h"
+#include "platform/classes/component.h"
+#include "platform/gfx/textengine.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/locale.h"
+#include "platform/ui/form.h"
 #include "rpc/rpcbinding.h"
 #include "rpc/taskbinding.h"
 
 namespace monitor {
 namespace {
+
+// The platform's process-wide state is made on first use; the unload steps of its units free it, after every unit
+// above them.
+void LoadNothing() {}
 
 struct UnitStep {
   const char* unit;
@@ -23,10 +31,14 @@ struct UnitStep {
   void (*unload)();
 };
 
-// In load order. Units that this build does not contain yet take their places as follows: the component library
-// with its fonts between the hall plan classes and the monitor. The comparison lists, after the object stream, have
-// nothing to load.
+// In load order. The platform's units come first, each after the ones it uses: the runtime library (locale and code
+// pages), the classes (property lists, fix-ups), the graphics (fonts, FreeType, fontconfig), the window platform
+// (message tables, screen and windows). The comparison lists, after the object stream, have nothing to load.
 constexpr UnitStep kUnitSteps[] = {
+    {"runtime library", LoadNothing, rtl::ReleaseLocale},
+    {"classes", LoadNothing, classes::ReleaseClassPlatform},
+    {"graphics", LoadNothing, gfx::ReleaseTextEngine},
+    {"window platform", LoadNothing, ui::ReleaseWindowPlatform},
     {"collections", standart::LoadSortColl, standart::UnloadSortColl},
     {"object stream", standart::LoadCompRW, standart::UnloadCompRW},
     {"error facade", errors::LoadErrorFacade, errors::UnloadErrorFacade},
@@ -42,7 +54,8 @@ constexpr int kUnitCount = static_cast<int>(sizeof kUnitSteps / sizeof kUnitStep
 
 constinit int gLoadedUnits = 0;  // how many steps of the table have run, from the first
 constinit bool gLoadRan = false;
-constinit rtl::AnsiString gLoadFailure;
+// Raw text variable, constant-initialised: no exit handler destroys it.
+constinit char* gLoadFailure = nullptr;
 
 void UnloadFrom(int count) {
   for (int i = count - 1; i >= 0; --i) {
@@ -65,17 +78,9 @@ void RunLoadSteps() {
     UnloadFrom(gLoadedUnits);
     gLoadedUnits = 0;
     try {
-      try {
-        throw;
-      } catch (const rtl::Exception& e) {
-        gLoadFailure = rtl::AnsiString(unit) + ": " + e.Message();
-      } catch (const std::exception& e) {
-        gLoadFailure = rtl::AnsiString(unit) + ": " + e.what();
-      } catch (...) {
-        gLoadFailure = rtl::AnsiString(unit) + ": unknown error";
-      }
+      gLoadFailure = (rtl::AnsiString(unit) + ": " + rtl::CurrentExceptionMessage()).Detach();
     } catch (...) {
-      gLoadFailure = rtl::AnsiString("the library did not load");
+      gLoadFailure = rtl::AnsiString("the library did not load").Detach();
     }
   }
 }
@@ -83,8 +88,9 @@ void RunLoadSteps() {
 void RunUnloadSteps() {
   UnloadFrom(gLoadedUnits);
   gLoadedUnits = 0;
+  rtl::textraw::Release(gLoadFailure);
 }
 
-const rtl::AnsiString& LoadFailure() { return gLoadFailure; }
+rtl::AnsiString LoadFailure() { return rtl::AnsiString::Share(gLoadFailure); }
 
 }  // namespace monitor

@@ -12,6 +12,6 @@ void RunLoadSteps();
 // Runs the unload steps of the loaded units in reverse order; swallows their errors.
 void RunUnloadSteps();
 // Why the library did not load; empty after a successful load.
-const rtl::AnsiString& LoadFailure();
+rtl::AnsiString LoadFailure();
 
 }  // namespace monitor

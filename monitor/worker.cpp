@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 #include "errors/exceptions.h"
-#include "monitor/report.h"
 #include "norvane.h"
 #include "travix32.h"
 #include "platform/sys/system.h"
@@ -15,7 +15,6 @@ namespace monitor {
 namespace {
 
 // Written by the worker, read by the host's thread.
-constinit std::atomic<bool> gKernelReady{false};
 constinit std::atomic<int32_t> gWorkerTask{-1};  // -1: no worker is ready
 // Stop request, set by CloseMonitor and never cleared.
 constinit std::atomic<bool> gTerminated{false};
@@ -29,6 +28,10 @@ constexpr int32_t kTaskStackSize = 32764;
 constexpr int kWorkerCheckMs = 500;
 constexpr unsigned char kNoTaskName[1] = {0};
 
+// The done event of the request that the calling report task runs. A plain pointer: a thread-local with a
+// destructor would keep the library from being unloaded.
+thread_local sys::ManualResetEvent* tReportDone = nullptr;
+
 // Records why a request failed; never raises (it runs where an escaping error would strand a waiting thread).
 void NoteFailure(TMonParam& context, std::string_view reason) noexcept {
   try {
@@ -40,16 +43,7 @@ void NoteFailure(TMonParam& context, std::string_view reason) noexcept {
 // The same, for the error being handled: `prefix` followed by the error's message.
 void NoteError(TMonParam& context, std::string_view prefix, const std::exception_ptr& error) noexcept {
   try {
-    std::string message = "unknown error";
-    try {
-      std::rethrow_exception(error);
-    } catch (const rtl::Exception& e) {
-      message = std::string(e.Message().View());
-    } catch (const std::exception& e) {
-      message = e.what();
-    } catch (...) {
-    }
-    context.FailureReason = rtl::AnsiString(prefix) + std::string_view(message);
+    context.FailureReason = rtl::AnsiString(prefix) + rtl::ExceptionMessage(error);
   } catch (...) {
   }
 }
@@ -85,11 +79,11 @@ void WorkerLoop() {
     }
   } catch (...) {
     try {
-      if (gKernelReady.load()) errors::ProcessError(3806, "Orbix:Main thread terminated");
+      if (KernelReady()) errors::ProcessError(errors::kWorkerEndedCode, "Orbix:Main thread terminated");
     } catch (...) {
     }
   }
-  gKernelReady.store(false);
+  ClearKernelReady();
   gWorkerTask.store(-1, std::memory_order_release);
   RPCFinalize();
   TerminateAll();
@@ -119,11 +113,6 @@ bool AwaitHandBack(sys::ManualResetEvent& event, const std::atomic<bool>* launch
 
 }  // namespace
 
-bool KernelReady() { return gKernelReady.load(); }
-void SetKernelReady(bool ready) { gKernelReady.store(ready); }
-
-bool IsConnected(const TMonParam& context) { return context.Connected && gKernelReady.load(); }
-
 bool WorkerExists() { return gWorkerThread != nullptr; }
 bool MonitorClosed() { return gTerminated.load(); }
 
@@ -143,6 +132,10 @@ void StopWorker() {
   gWorkerThread->WaitFor();
   delete gWorkerThread;
   gWorkerThread = nullptr;
+}
+
+void AnnounceReportEnd() {
+  if (tReportDone) tReportDone->AnnounceSet();
 }
 
 int32_t TMThreadParam::Run(TMonProc proc) {
@@ -181,12 +174,14 @@ void RunProcTask() {
   if (!request) return;
   TMonParam& context = *request->Context;
   context.ResultCode = 0;
+  tReportDone = request->DoneEvent.get();
   try {
     request->Proc(context);
   } catch (...) {
     context.ResultCode = 1;
     NoteError(context, "Exception running proc: ", std::current_exception());
   }
+  tReportDone = nullptr;
   request->DoneEvent->Set();
 }
 

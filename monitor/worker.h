@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "monitor/kernelstate.h"
 #include "monitor/monparam.h"
 #include "platform/rtl/ansistring.h"
 #include "platform/sys/event.h"
@@ -40,23 +41,20 @@ class TMThreadParam {
   std::atomic<bool> Launched{false};
 };
 
-// True when the context passed its connection check and the kernel is initialised.
-bool IsConnected(const TMonParam& context);
-
 // Whether a worker thread has been started and not yet stopped by CloseMonitor (it may have ended by itself).
 bool WorkerExists();
-// Starts the worker and returns when it is ready. After CloseMonitor the monitor is closed for good: no worker is
-// started again, and requests fail with code 1.
+// Starts the worker and returns when it is ready; GetReport calls it when it creates a context and finds no
+// worker. After CloseMonitor the monitor is closed for good: no worker is started again, and requests fail with
+// code 1.
 void StartWorker();
 // Stops the worker and waits for its end without a time limit. Only when WorkerExists().
 void StopWorker();
 bool MonitorClosed();
 
-// Kernel state owned by the worker: set by Connect, cleared when the worker ends.
-bool KernelReady();
-void SetKernelReady(bool ready);
-
 // The task body of every report task.
 void RunProcTask();
+// Called by a report procedure once its remote call has returned: the host's thread, asleep until the report is
+// done, is woken now, so that its wake-up overlaps the little work left and it takes the result without delay.
+void AnnounceReportEnd();
 
 }  // namespace monitor

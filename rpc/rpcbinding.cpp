@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 #include "errors/exceptions.h"
 #include "Standart/comprw.h"
@@ -19,8 +20,10 @@ namespace {
 
 constinit void* gClientModule = nullptr;
 
-// The error that made a sizing procedure fail on this thread, raised again by CallRemote.
-thread_local std::exception_ptr tStashedError;
+// While CallRemote runs on a thread: where a sizing procedure that fails on that thread keeps its error, for
+// CallRemote to raise again. A plain pointer to CallRemote's own variable: a thread-local with a destructor would
+// keep the library from being unloaded while the thread lives.
+thread_local std::exception_ptr* tStashedError = nullptr;
 
 template <typename Body>
 int32_t Guarded(Body body) {
@@ -28,7 +31,7 @@ int32_t Guarded(Body body) {
     body();
     return 0;
   } catch (...) {
-    tStashedError = std::current_exception();
+    if (tStashedError) *tStashedError = std::current_exception();
     return 1;
   }
 }
@@ -41,6 +44,18 @@ standart::ITransportStream* StreamOf(ITransportStream* transport) {
 classes::TPersistent* PersistentOf(void* object) {
   return object ? classes::CheckedCast<classes::TPersistent>(static_cast<classes::TObject*>(object)) : nullptr;
 }
+
+// Points the calling thread's stash at one variable for the length of a call.
+class StashScope {
+ public:
+  explicit StashScope(std::exception_ptr& stash) : outer_(tStashedError) { tStashedError = &stash; }
+  ~StashScope() { tStashedError = outer_; }
+  StashScope(const StashScope&) = delete;
+  StashScope& operator=(const StashScope&) = delete;
+
+ private:
+  std::exception_ptr* outer_;
+};
 
 }  // namespace
 
@@ -93,16 +108,15 @@ int32_t ReallocProc(void** block, int32_t size) {
 bool CallRemote(std::string_view serverName, std::string_view procName, const TVarRec* args, intptr_t high,
                 tVarRecDinamicArray& results, int32_t timeout, int32_t option) {
   const rtl::ShortString server(serverName), proc(procName);
-  tStashedError = nullptr;
-  auto*& raw = reinterpret_cast<NvVarRec*&>(results.RawVariable());
-  const int32_t ran = RPCExecWArgsVarRec(gClientModule, server.Bytes(), proc.Bytes(),
-                                         reinterpret_cast<const NvVarRec*>(args), static_cast<int32_t>(high), &raw,
-                                         timeout, option);
-  if (tStashedError) {
-    std::exception_ptr error = tStashedError;
-    tStashedError = nullptr;
-    std::rethrow_exception(error);
+  std::exception_ptr stashed;
+  int32_t ran;
+  {
+    const StashScope scope(stashed);
+    auto*& raw = reinterpret_cast<NvVarRec*&>(results.RawVariable());
+    ran = RPCExecWArgsVarRec(gClientModule, server.Bytes(), proc.Bytes(), reinterpret_cast<const NvVarRec*>(args),
+                             static_cast<int32_t>(high), &raw, timeout, option);
   }
+  if (stashed) std::rethrow_exception(stashed);
   return ran != 0;
 }
 
@@ -121,7 +135,7 @@ void RegisterPersistentProcs() {
 
 void LoadRpcBinding() {
   RegisterPersistentProcs();
-  errors::ExceptErrorList({330, 331, 334, 335, 336, 339});
+  errors::ExceptErrorList(errors::kRpcBindingRaisedCodes);
   RegisterNetDescriptors();
 }
 

@@ -1,12 +1,13 @@
 #include "rpc/taskbinding.h"
 
+#include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 
 namespace rpc {
 
 void CheckNoSwitch() {
   if (GetNoSwitchMode() && !IsInitializeFinalize())
-    errors::ProcessError(140, "Try to switch tasks in \"NoSwitch\" mode.");
+    errors::ProcessError(errors::kNoSwitchCode, "Try to switch tasks in \"NoSwitch\" mode.");
 }
 
 bool GetSignal(TxSignalRec& signal, int32_t timeoutMs) {
@@ -14,7 +15,7 @@ bool GetSignal(TxSignalRec& signal, int32_t timeoutMs) {
   return GetSignalWithTimeOut(&signal, timeoutMs) != 0;
 }
 
-void LoadTaskBinding() { errors::ExceptErrorList({110, 141, 154}); }
+void LoadTaskBinding() { errors::ExceptErrorList(errors::kTaskBindingRaisedCodes); }
 
 void UnloadTaskBinding() {}
 

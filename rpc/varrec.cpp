@@ -114,6 +114,13 @@ void ReleaseValues(tVarRecDinamicArray& values) {
   values.SetLength(0);
 }
 
+void ReleaseOwnedValues(tVarRecDinamicArray& values) noexcept {
+  try {
+    ReleaseValues(values);
+  } catch (...) {
+  }
+}
+
 rtl::AnsiString ValueAsText(const TVarRec& value) {
   switch (value.VType) {
     case vkShortString: return rtl::AnsiString(rtl::ShortView(value.VShortString));

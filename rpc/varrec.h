@@ -78,6 +78,21 @@ void CopyValues(const TVarRec* source, intptr_t high, tVarRecDinamicArray& targe
 // "not implemented." after the elements before it were released; the array then keeps its length, and the
 // released elements hold no payload any more, so that a second release does not free a block twice.
 void ReleaseValues(tVarRecDinamicArray& values);
+// ReleaseValues for an array the library owns (its copies, or results the kernel sized), whose tags all have a
+// release rule; an error is swallowed.
+void ReleaseOwnedValues(tVarRecDinamicArray& values) noexcept;
+
+// Releases an owned array when its scope ends, also when an error leaves the scope.
+class ReleaseOnExit {
+ public:
+  explicit ReleaseOnExit(tVarRecDinamicArray& values) : values_(values) {}
+  ~ReleaseOnExit() { ReleaseOwnedValues(values_); }
+  ReleaseOnExit(const ReleaseOnExit&) = delete;
+  ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+
+ private:
+  tVarRecDinamicArray& values_;
+};
 // The value as text (tags 4, 6, 11 and 13); other tags raise "illegal type for string".
 rtl::AnsiString ValueAsText(const TVarRec& value);
 

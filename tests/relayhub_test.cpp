@@ -81,6 +81,9 @@ TEST_F(CentralServer, RefusedReportsAnswerZeroAndAnEmptyText) {
     EXPECT_EQ(r.text, "");
     EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
   }
+  // The procedure's name stands once before the server's text, also when the server's text names it too.
+  EXPECT_EQ(host_.Report(config_, 24).reason, "RPCGetMonReport: unknown report kind 24 (known: 0 to 23)");
+  EXPECT_EQ(host_.Report(config_, ORB_RK_ORDER, {I(100000)}).reason, "RPCGetMonReport: rkOrder: no order 100000");
 }
 
 TEST_F(CentralServer, AServerStoppedAfterTheCheckFailsTheReportCall) {

@@ -181,6 +181,15 @@ TEST_F(Reports, LogLinesAroundTheKernelInitialisationAndEachReport) {
                                              }));
 }
 
+TEST_F(Reports, ALogRemovedBetweenTwoReportsIsMadeAgain) {
+  EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).code, 0);
+  const std::string log = dir_.File("hall.log");
+  ASSERT_TRUE(std::filesystem::remove(log));
+  EXPECT_EQ(host_->Report(config_, ORB_RK_PERIOD).code, 0);
+  EXPECT_EQ(LogLines(log), (std::vector<std::string>{"43: Orbelin: RPCGetMonReport rkPeriod: Bar2 before",
+                                                      "43: Orbelin: RPCGetMonReport rkPeriod: Bar2 after"}));
+}
+
 TEST_F(Reports, TheKernelIsInitialisedOnceWithTheFirstFile) {
   EXPECT_EQ(host_->Report(config_, ORB_RK_ORDERS).code, 0);
   // The second file names a server that only its own [Norvane] section knows: the kernel never reads it.
@@ -211,6 +220,29 @@ TEST_F(Reports, AnEmptyPathInitialisesTheKernelFromTheEnvironment) {
   EXPECT_EQ(LogLines(dir_.File(".log")).size(), 4u);
 }
 
+TEST_F(Reports, AFirstFileThatNamesNoServerLeavesTheKernelToTheNextFile) {
+  host_->Close();
+  ASSERT_TRUE(host_->Unload());
+  const std::string bare = dir_.File("bare.ini");
+  WriteFile(bare, "[Config]\nStation=Bare\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());  // the empty path logs to ".log" in the current folder
+  for (const std::string& first : {dir_.File("missing.ini"), std::string(), bare}) {
+    SCOPED_TRACE(first.empty() ? "the empty path" : first);
+    Host host;
+    Result r = host.Report(first, ORB_RK_ORDERS);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.reason.find("the RPC kernel did not initialise: no server names"), std::string::npos) << r.reason;
+    r = host.Report(config_, ORB_RK_ORDERS);
+    EXPECT_EQ(r.code, 0) << r.reason;
+    EXPECT_EQ(r.text, "i2");
+    host.Close();
+    EXPECT_TRUE(host.Unload());
+  }
+  std::filesystem::current_path(before);
+  host_ = std::make_unique<Host>();
+}
+
 TEST_F(Reports, CloseBeforeAnyReportWritesNothing) {
   const std::string log = dir_.File("close.log");
   const rtl::ShortString path(log);
@@ -219,6 +251,13 @@ TEST_F(Reports, CloseBeforeAnyReportWritesNothing) {
   host_->Close();
   IgnoreError(70);
   EXPECT_TRUE(LogLines(log).empty());
+}
+
+TEST_F(Reports, UnloadingWithoutCloseStopsTheWorkerAndLeavesTheProcess) {
+  EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).text, "i12");  // the worker and a report task called the kernel
+  EXPECT_TRUE(host_->Unload()) << "the library stayed loaded";
+  host_ = std::make_unique<Host>();  // a fresh load for TearDown
+  EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).text, "i12");
 }
 
 TEST_F(Reports, RequestsAfterCloseAnswerOneAtOnce) {

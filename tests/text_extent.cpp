@@ -1,7 +1,6 @@
 // text_extent FONTTYPE TEXT [FONTTYPE TEXT...]: prints "cx cy" per label, the extent of the text in the bold font
 // of the kind (the font table's face and size), as the hall plan drawing measures it. The hall plan tests measure
-// through this program so that their own process never holds a font configuration: unloading the library ends
-// fontconfig's process-wide state, which a second user in the same process must not outlive.
+// through this program so that their own process keeps no font state beside that of the library it loads.
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,5 +22,6 @@ int main(int argc, char** argv) {
     const gfx::TSize extent = gfx::TextExtent(font, argv[i + 1]);
     std::printf("%d %d\n", extent.cx, extent.cy);
   }
+  gfx::ReleaseTextEngine();  // as the library's unload step does: nothing of fontconfig's is left at exit
   return 0;
 }

@@ -27,10 +27,29 @@ bool InitKernel(const unsigned char* shortStation, const char* configFile, std::
     return false;
   }
   KernelSettings settings;
-  if (configFile && *configFile && !AddIniFile(configFile, settings, error)) return false;
+  const bool withFile = configFile && *configFile;
+  if (withFile && !AddIniFile(configFile, settings, error)) return false;
   if (!AddEnvironment(settings, error)) return false;
+  // A kernel that knows no server could make no call at all: refuse it, so that the caller tries again with
+  // settings that name one.
+  if (settings.servers.empty()) {
+    error = withFile ? std::string("no server names: neither the [Norvane] section of ") + configFile +
+                           " nor NORVANE_SERVERS or NORVANE_CONFIG names a server"
+                     : std::string("no server names: neither NORVANE_SERVERS nor NORVANE_CONFIG names a server");
+    return false;
+  }
   ClientKernel::Instance().Init(station, std::move(settings));
   return true;
+}
+
+// The kernel's state is never destroyed, since hosts may call while the process exits; unloading the library closes
+// its connections and frees what it holds instead.
+__attribute__((destructor)) void ReleaseOnUnload() {
+  try {
+    ClientKernel::Instance().Release();
+    ModuleRegistry::Instance().Clear();
+  } catch (...) {
+  }
 }
 
 }  // namespace

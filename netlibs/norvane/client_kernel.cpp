@@ -1,14 +1,16 @@
 #include "netlibs/norvane/client_kernel.h"
 
 #include <algorithm>
+#include <new>
 
 #include "netlibs/norvane/value_marshal.h"
 
 namespace norvane {
 
 ClientKernel& ClientKernel::Instance() {
-  static ClientKernel kernel;
-  return kernel;
+  alignas(ClientKernel) static unsigned char storage[sizeof(ClientKernel)];
+  static ClientKernel* const kernel = new (storage) ClientKernel();
+  return *kernel;
 }
 
 void ClientKernel::Init(std::string station, KernelSettings settings) {
@@ -25,6 +27,17 @@ void ClientKernel::Finalize() {
   std::lock_guard lock(mutex_);
   ready_ = false;
   old.swap(connections_);
+}
+
+void ClientKernel::Release() {
+  std::map<std::string, std::shared_ptr<ClientConnection>> old;
+  KernelSettings settings;
+  std::string station;
+  std::lock_guard lock(mutex_);
+  ready_ = false;
+  old.swap(connections_);
+  settings_ = std::move(settings);
+  station_.swap(station);
 }
 
 bool ClientKernel::Resolve(const std::string& server, Target& out, std::string& error) {

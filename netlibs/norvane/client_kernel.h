@@ -27,11 +27,15 @@ struct RemoteCall {
 
 class ClientKernel {
  public:
+  // Never destroyed: hosts' threads may still call while the process exits. Release, run when the library is
+  // unloaded, leaves it holding no memory.
   static ClientKernel& Instance();
 
   // Takes over the settings; drops the connections of an earlier initialisation.
   void Init(std::string station, KernelSettings settings);
   void Finalize();
+  // Finalize, and forget the station and the settings too.
+  void Release();
   bool Call(const RemoteCall& call, std::string& error);
 
  private:

@@ -1,6 +1,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -215,6 +216,32 @@ TEST_F(Faults, ClientRefusesMalformedReplies) {
     ExpectContains(r.error, c.error);
     EXPECT_EQ(0, r.Count()) << c.what;
   }
+}
+
+TEST_F(Faults, AClientRefusesToSendMoreValuesThanAServerTakesWithTheServersText) {
+  const uint32_t tooMany = (1u << 20) + 1;
+  const std::vector<NvVarRec> args(tooMany, IntegerArg(7));
+  // Nothing reaches the peer: it would answer any frame it got with success.
+  std::atomic<bool> received{false};
+  FakeServer peer([&](uint32_t id) {
+    received = true;
+    return Header("NVRP", id, 5) + std::string("\0", 1) + Le32(0);
+  });
+  InitWith(ServerLine("PEER", peer.port()));
+  CallResult refused = Call("PEER", "Count", args, 5000);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ("malformed request: value count 1048577 exceeds the frame", refused.error);
+  EXPECT_FALSE(received.load());
+
+  // What a server answers to the same frame sent by hand.
+  TestServer server;
+  std::string values;
+  for (uint32_t i = 0; i < tooMany; ++i) values += std::string("\0", 1) + Le32(7);
+  const std::string body = RequestBody("Orbix", "Echo", values, tooMany);
+  const int fd = ConnectRaw(server.port());
+  SendRaw(fd, Header("NVRQ", 3, static_cast<uint32_t>(body.size())) + body);
+  EXPECT_EQ(refused.error, ErrorTextOfReply(ReadUntilClosed(fd)));
+  ::close(fd);
 }
 
 void Big(void*, const char*, const NvArg*, int32_t, NvReply* reply) {

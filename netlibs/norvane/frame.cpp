@@ -184,7 +184,7 @@ bool ReadValues(ByteReader& r, std::vector<WireValue>& out, std::string& error) 
     return false;
   }
   if (count > kMaxValues || count > r.Left() / kSmallestValue) {
-    error = "value count " + std::to_string(count) + " exceeds the frame";
+    error = ValueCountText(count);
     return false;
   }
   out.clear();
@@ -218,6 +218,10 @@ bool Finished(const ByteReader& r, std::string& error) {
 }
 
 }  // namespace
+
+std::string ValueCountText(uint64_t count) { return "value count " + std::to_string(count) + " exceeds the frame"; }
+
+std::string MalformedRequestText(std::string_view why) { return "malformed request: " + std::string(why); }
 
 bool IsWireTag(uint8_t tag) {
   switch (tag) {

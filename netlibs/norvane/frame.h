@@ -24,6 +24,11 @@ struct FrameHeader {
 };
 
 inline constexpr uint32_t kMaxValues = 1u << 20;  // values in one frame
+
+// Why a body is refused that declares `count` values: more than kMaxValues, or more than its bytes can hold.
+std::string ValueCountText(uint64_t count);
+// The error reply of a server to a request it cannot take, and what a client answers when it refuses to send one.
+std::string MalformedRequestText(std::string_view why);
 inline constexpr size_t kExtendedSize = 10;
 
 // One value as it travels, kept small because a frame may hold many. `number` holds the integer-like payloads

@@ -2,12 +2,16 @@
 // its body in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
 #include <string>
 
 namespace norvane {
+
+// Longer texts are cut to one byte less, for the terminating zero.
+inline constexpr size_t kLastErrorCapacity = 4096;
 
 void ClearLastError();
 void SetLastError(std::string text);

@@ -1,10 +1,18 @@
 #include "netlibs/norvane/module_registry.h"
 
+#include <new>
+
 namespace norvane {
 
 ModuleRegistry& ModuleRegistry::Instance() {
-  static ModuleRegistry registry;
-  return registry;
+  alignas(ModuleRegistry) static unsigned char storage[sizeof(ModuleRegistry)];
+  static ModuleRegistry* const registry = new (storage) ModuleRegistry();
+  return *registry;
+}
+
+void ModuleRegistry::Clear() {
+  std::lock_guard lock(mutex_);
+  decltype(modules_)().swap(modules_);  // frees the bucket array too
 }
 
 void ModuleRegistry::Set(void* module, const ModuleProcs& procs) {

@@ -1,5 +1,6 @@
 // The procedures each client module registered: how objects of that module are read and written, and how its
-// texts, typed-value arrays and blocks are sized. Thread-safe.
+// texts, typed-value arrays and blocks are sized. Thread-safe. Never destroyed, like the client kernel: Clear, run
+// when the library is unloaded, leaves it holding no memory.
 #pragma once
 
 #include <mutex>
@@ -23,6 +24,7 @@ class ModuleRegistry {
 
   void Set(void* module, const ModuleProcs& procs);  // replaces an earlier registration of the module
   bool Find(void* module, ModuleProcs& out) const;
+  void Clear();
 
  private:
   mutable std::mutex mutex_;

@@ -210,14 +210,14 @@ void RpcServer::Serve(Connection& connection) {
     std::string error;
     const uint32_t maxFrame = maxFrame_;
     if (!ParseHeader(inbox.data(), FrameKind::Request, maxFrame, h, error)) {
-      SendError(fd, h.callId, "malformed request: " + error);
+      SendError(fd, h.callId, MalformedRequestText(error));
       return;
     }
     const size_t frameSize = kHeaderSize + size_t{h.bodyLength};
     if (ReadAtLeast(fd, inbox, frameSize, 0, deadline, wake, err) != IoStatus::Ok) return;
     Request request;
     if (!DecodeRequestBody(inbox.data() + kHeaderSize, h.bodyLength, request, error)) {
-      SendError(fd, h.callId, "malformed request: " + error);
+      SendError(fd, h.callId, MalformedRequestText(error));
       return;
     }
     inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(frameSize));

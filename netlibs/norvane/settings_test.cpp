@@ -104,6 +104,30 @@ TEST_F(Settings, MalformedSettingsFailTheInit) {
   EXPECT_NE(std::string::npos, std::string(NvGetLastError()).find("larger than")) << NvGetLastError();
 }
 
+TEST_F(Settings, AnInitThatNamesNoServerFailsAndKeepsTheEarlierOne) {
+  InitWith(ServerLine("KEPT", live_->port()));
+  TempFile noNames("[Config]\nServer=RELAYHUB\n[Norvane]\nMaxTimeoutMs=100\n");
+  const std::string withoutNames = noNames.path();
+  const std::string fromFile = " nor NORVANE_SERVERS or NORVANE_CONFIG names a server";
+  const struct {
+    std::string file;  // empty: RPCInit
+    std::string error;
+  } cases[] = {
+      {"", "no server names: neither NORVANE_SERVERS nor NORVANE_CONFIG names a server"},
+      {"/nonexistent/orbelin.ini",
+       "no server names: neither the [Norvane] section of /nonexistent/orbelin.ini" + fromFile},
+      {withoutNames, "no server names: neither the [Norvane] section of " + withoutNames + fromFile},
+  };
+  ::setenv("NORVANE_CONFIG", "/nonexistent/either.ini", 1);  // an environment setting that names no server either
+  for (const auto& c : cases) {
+    const int32_t ready = c.file.empty() ? RPCInit(Short("Orbix").get(), "")
+                                         : RPCInitEx(Short("Orbix").get(), c.file.c_str());
+    EXPECT_EQ(0, ready) << c.file;
+    EXPECT_EQ(c.error, NvGetLastError());
+    EXPECT_TRUE(Reaches("KEPT")) << c.file;
+  }
+}
+
 TEST_F(Settings, ReinitialisingReplacesTheNames) {
   InitWith(ServerLine("OLD", live_->port()));
   EXPECT_TRUE(Reaches("OLD"));

@@ -53,7 +53,7 @@ bool MaySpin() {
   static const bool maySpin = [] {
     cpu_set_t set;
     CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 2;
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
   }();
   return maySpin;
 }

@@ -173,6 +173,11 @@ bool WireToResult(const ModuleProcs& procs, const WireValue& v, NvVarRec& rec, s
 
 bool ArgsToWire(const ModuleProcs& procs, const NvVarRec* args, int32_t count, uint32_t maxBytes,
                 std::vector<WireValue>& out, std::string& error) {
+  // A server refuses such a frame: refuse it here, with the server's text, before anything is converted or sent.
+  if (static_cast<uint32_t>(count) > kMaxValues) {
+    error = MalformedRequestText(ValueCountText(static_cast<uint32_t>(count)));
+    return false;
+  }
   for (int32_t i = 0; i < count; ++i) {
     if (!IsWireTag(args[i].VType)) {
       error = "argument " + std::to_string(i) + " has the unsupported type tag " + std::to_string(args[i].VType);

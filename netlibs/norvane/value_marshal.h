@@ -14,7 +14,8 @@ namespace norvane {
 
 inline constexpr const char kObjectsNeedProcs[] = "object values need the module's read and write procedures";
 
-// Converts args[0..count) into wire values whose encoded size stays within maxBytes.
+// Converts args[0..count) into wire values whose encoded size stays within maxBytes. More than kMaxValues values
+// are refused with the text a server answers to such a frame.
 bool ArgsToWire(const ModuleProcs& procs, const NvVarRec* args, int32_t count, uint32_t maxBytes,
                 std::vector<WireValue>& out, std::string& error);
 

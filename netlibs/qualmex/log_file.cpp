@@ -80,6 +80,10 @@ int32_t LogFile::Append(char* line, size_t length) {
     length = limit;
     line[length - 1] = '\n';
   }
+  if (fd_ < 0 || !StillAtPathLocked()) {
+    CloseLocked();
+    OpenLocked();
+  }
   if (fd_ >= 0 && maxFileSize_ > 0 && size_ > 0 && size_ + length > static_cast<uint64_t>(maxFileSize_)) {
     RotateLocked();
   }
@@ -99,8 +103,16 @@ bool LogFile::OpenLocked() {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd_ < 0) return false;
   struct stat info {};
-  size_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  const bool known = ::fstat(fd_, &info) == 0;
+  size_ = known ? static_cast<uint64_t>(info.st_size) : 0;
+  device_ = known ? info.st_dev : 0;
+  inode_ = known ? info.st_ino : 0;
   return true;
+}
+
+bool LogFile::StillAtPathLocked() const {
+  struct stat info {};
+  return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
 void LogFile::CloseLocked() {

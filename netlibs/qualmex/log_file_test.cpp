@@ -144,6 +144,32 @@ TEST(LogFile, MissingFolderSendsLinesNowhereUntilItExists) {
   EXPECT_EQ(ReadLines(log).size(), 1u);
 }
 
+TEST(LogFile, AFileRemovedOrMovedAwayIsMadeAgainForTheNextLine) {
+  TempFolder folder;
+  const std::string log = folder.File("gone.log");
+  ASSERT_EQ(PointLog(log), QUALMEX_OK);
+  Process(7, "line 0 ");
+  fs::remove(log);
+  Process(7, "line 1 ");
+  ASSERT_EQ(ReadLines(log).size(), 1u);
+  EXPECT_EQ(LineIndex(ReadLines(log)[0]), 1);
+
+  const std::string moved = folder.File("gone.log.old");  // as a rotating program leaves it
+  fs::rename(log, moved);
+  Process(7, "line 2 ");
+  EXPECT_EQ(ReadLines(moved).size(), 1u);
+  ASSERT_EQ(ReadLines(log).size(), 1u);
+  EXPECT_EQ(LineIndex(ReadLines(log)[0]), 2);
+
+  // A cleaned folder: lines are lost while it is missing and go to a new file as soon as it is back.
+  fs::remove_all(folder.path());
+  Process(7, "line 3 ");
+  fs::create_directory(folder.path());
+  Process(7, "line 4 ");
+  ASSERT_EQ(ReadLines(log).size(), 1u);
+  EXPECT_EQ(LineIndex(ReadLines(log)[0]), 4);
+}
+
 TEST(LogFile, InvalidPathsLeaveTheLogAlone) {
   TempFolder folder;
   const std::string log = folder.File("valid.log");

@@ -44,7 +44,7 @@ TEST(Signals, SignalWakesWaitingTaskWithCodeDataAndSender) {
   EXPECT_EQ(got.TaskData, 0);
 }
 
-// A waiter first spins, then sleeps: a signal must end its wait in either phase.
+// A signal ends the wait whether it comes before the waiter sleeps or long after.
 TEST(Signals, SignalEndsTheWaitWhetherItComesSoonOrAfterTheWaiterSlept) {
   for (const auto delay : {0ms, 1ms, 30ms}) {
     SCOPED_TRACE(delay.count());

@@ -16,7 +16,7 @@ inline bool MaySpin() {
   static const bool maySpin = [] {
     cpu_set_t set;
     CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 2;
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
   }();
   return maySpin;
 }
@@ -30,7 +30,8 @@ inline void CpuRelax() {
 }
 
 // Polls `ready` with a pause between looks until it returns true (then true) or `limit` has passed (then false).
-// Touches no lock: `ready` should read atomics only.
+// Touches no lock: `ready` should read atomics only. Yields now and then, so that a thread it waits for that shares
+// its processor is not kept from running.
 template <typename Ready>
 bool SpinUntil(Ready ready, std::chrono::microseconds limit = kSpinTime) {
   if (limit.count() <= 0 || !MaySpin()) return false;
@@ -38,6 +39,7 @@ bool SpinUntil(Ready ready, std::chrono::microseconds limit = kSpinTime) {
   for (unsigned round = 0;; ++round) {
     if (ready()) return true;
     CpuRelax();
+    if ((round & 63) == 63) sched_yield();
     if ((round & 15) == 15 && std::chrono::steady_clock::now() >= end) return ready();
   }
 }

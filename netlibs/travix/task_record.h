@@ -1,7 +1,6 @@
-// TaskRecord: what the registry keeps per task. All fields but `changes` are guarded by the registry's mutex.
+// TaskRecord: what the registry keeps per task. All fields are guarded by the registry's mutex.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -42,9 +41,6 @@ struct TaskRecord {
   std::deque<QueuedSynchro> synchros;
   bool sleeping = false;  // the task's thread waits on signalArrived
   std::condition_variable signalArrived;  // also notified when the task is closed or termination starts
-  // Counts the events that end a wait for a signal (a signal queued, the task closed, termination), so that a
-  // waiter can spin on it without the registry's mutex.
-  std::atomic<uint32_t> changes{0};
 };
 
 }  // namespace travix

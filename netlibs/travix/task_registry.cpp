@@ -126,7 +126,6 @@ void TaskRegistry::DropQueues(TaskRecord& task) {
     if (item.outcome) item.outcome->state = SynchroOutcome::State::dropped;
   queuedSynchros_.fetch_sub(task.synchros.size(), std::memory_order_relaxed);
   task.synchros.clear();
-  task.changes.fetch_add(1, std::memory_order_release);
   task.signalArrived.notify_all();
   changed_.notify_all();
 }
@@ -155,8 +154,7 @@ bool TaskRegistry::Send(int32_t target, int32_t code, intptr_t data) {
     task->signals.push_back({sender ? sender->handle : 0, code, data});
     sleeping = task->sleeping;
   }
-  // Outside the mutex, so that the woken or spinning receiver finds it free. The record outlives this call.
-  task->changes.fetch_add(1, std::memory_order_release);
+  // Outside the mutex, so that the woken receiver finds it free. The record outlives this call.
   if (sleeping) task->signalArrived.notify_one();  // only the task's own thread waits on it
   return true;
 }
@@ -166,15 +164,6 @@ bool TaskRegistry::Receive(TxSignalRec& rec, int32_t timeoutMs) {
   Lock lk = LockSoon(mu_);
   auto task = CallerTask();
   auto ready = [&] { return !task->signals.empty() || task->closed || terminating_; };
-  if (!ready() && timeoutMs != 0) {
-    // A signal that comes soon is taken without sleeping: spin on the change count, away from the mutex.
-    const uint32_t seen = task->changes.load(std::memory_order_acquire);
-    lk.unlock();
-    using std::chrono::microseconds, std::chrono::milliseconds;
-    const microseconds limit = timeoutMs < 0 ? kSpinTime : std::min<microseconds>(kSpinTime, milliseconds(timeoutMs));
-    SpinUntil([&] { return task->changes.load(std::memory_order_acquire) != seen; }, limit);
-    LockSoon(lk);
-  }
   if (!ready() && timeoutMs != 0) {
     task->sleeping = true;
     if (timeoutMs < 0)

@@ -83,7 +83,7 @@ TEST(Tasks, SequentialTasksReuseOnePoolThread) {
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
-// An idle pool thread spins a while for the next task, then sleeps: it takes the task in either phase.
+// An idle pool thread looks for the next task a while, then sleeps: it takes the task in either phase.
 TEST(Tasks, AnIdlePoolThreadTakesTheNextTaskSoonOrAfterItSlept) {
   std::atomic<int> ran{0};
   Closure body = [&] { ++ran; };
@@ -94,6 +94,37 @@ TEST(Tasks, AnIdlePoolThreadTakesTheNextTaskSoonOrAfterItSlept) {
     ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
   }
   EXPECT_EQ(ran.load(), 4);
+}
+
+// A task that starts tasks on its signals, as the monitor's worker does: whether it starts one, none or two (the pool
+// grows), and whether the next signal comes at once or after the pool thread went to sleep, every task runs.
+TEST(Tasks, ATaskThatStartsTasksOnItsSignalsHasEachOneRun) {
+  std::atomic<int> ran{0};
+  Closure body = [&] { ++ran; };
+  std::promise<int32_t> handle;
+  std::thread worker([&] {
+    handle.set_value(GetTaskHandle());
+    for (;;) {
+      TxSignalRec rec{};
+      if (!GetSignalWithTimeOut(&rec, kLongWaitMs) || rec.Code == 0) return;
+      for (intptr_t i = 0; i < rec.Data; ++i) ASSERT_GT(StartClosure(body), 0);
+    }
+  });
+  const int32_t target = handle.get_future().get();
+  const struct {
+    intptr_t tasks;
+    std::chrono::milliseconds gap;
+  } steps[] = {{1, 0ms}, {1, 1ms}, {0, 0ms}, {1, 0ms}, {2, 1ms}, {1, 30ms}, {0, 1ms}, {1, 0ms}};
+  int expected = 0;
+  for (const auto& step : steps) {
+    std::this_thread::sleep_for(step.gap);
+    ASSERT_NE(SendSignal(target, 1, step.tasks, 0, 0), 0);
+    expected += static_cast<int>(step.tasks);
+    for (int wait = 0; ran.load() < expected && wait < 60000; ++wait) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(ran.load(), expected);
+  }
+  ASSERT_NE(SendSignal(target, 0, 0, 0, 0), 0);
+  worker.join();
 }
 
 // The task's short name names its pool thread while it runs, also when an earlier task on that thread renamed it.

@@ -10,6 +10,11 @@ namespace travix {
 namespace {
 // The pool worker that the calling thread is, if any (opaque; compared only).
 thread_local const void* tlsWorker = nullptr;
+
+// After this many idle looks in a row that found no job, only every kLookProbeInterval-th idle period is looked at:
+// a host whose requests come far apart pays no look for each.
+constexpr unsigned kMissedLooksBeforeSleepingAtOnce = 4;
+constexpr unsigned kLookProbeInterval = 16;
 }  // namespace
 
 bool ThreadPool::Run(Job body, Job done) {
@@ -44,11 +49,15 @@ void ThreadPool::Loop(Worker* self) {
   tlsWorker = self;
   auto lk = LockSoon(mu_);
   for (;;) {
-    if (!self->hasJob && !self->stop) {
-      // A job that comes soon after the last one is taken without sleeping.
+    if (!self->hasJob && !self->stop &&
+        (self->missedLooks < kMissedLooksBeforeSleepingAtOnce || ++self->idleSinceLook >= kLookProbeInterval)) {
+      // A job that comes soon after the last one is taken without sleeping: a host that asks for reports one after
+      // another has the next one started within microseconds of the last one's end.
       lk.unlock();
-      SpinUntil([self] { return self->called.load(std::memory_order_acquire); });
+      const bool found = SpinUntil([self] { return self->called.load(std::memory_order_acquire); });
       LockSoon(lk);
+      self->idleSinceLook = 0;
+      self->missedLooks = found ? 0 : self->missedLooks + (self->missedLooks < kMissedLooksBeforeSleepingAtOnce);
     }
     self->sleeping = true;
     self->wake.wait(lk, [self] { return self->hasJob || self->stop; });

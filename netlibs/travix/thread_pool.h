@@ -11,7 +11,8 @@
 
 namespace travix {
 
-// Runs jobs on idle threads and starts a new thread only when every thread is busy. Thread-safe.
+// Runs jobs on idle threads and starts a new thread only when every thread is busy. A thread that has just become
+// idle looks for its next job for a while before it sleeps, as long as such looks recently found one. Thread-safe.
 // A job is a pair: `body` runs while the thread is busy; `done` runs on the same thread right after the thread
 // has become idle again, so that whoever learns of the job's end through `done` finds the thread reusable.
 // Neither may throw.
@@ -39,6 +40,8 @@ class ThreadPool {
     bool hasJob = false;
     bool stop = false;
     bool sleeping = false;               // the thread waits on `wake`
+    unsigned missedLooks = 0;            // idle looks in a row that found no job
+    unsigned idleSinceLook = 0;          // idle periods without a look since the last one
     std::atomic<bool> called{false};     // hasJob or stop was set: what an idle thread spins on
   };
 

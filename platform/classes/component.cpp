@@ -6,6 +6,7 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/neverdestroyed.h"
 #include "platform/rtl/rtlconsts.h"
 
 namespace classes {
@@ -251,9 +252,11 @@ struct GlobalList {
   std::mutex lock;
   std::vector<TComponent*> components;
 };
+// Components leave the list from their destructors, also while the process exits: the list and the name space
+// lock outlive every exit handler. An empty list holds no memory.
 GlobalList& Globals() {
-  static GlobalList globals;
-  return globals;
+  static rtl::NeverDestroyed<GlobalList> globals;
+  return *globals;
 }
 
 void RenameGlobal(AnsiString& name, const AnsiString& newName) {
@@ -273,8 +276,8 @@ TComponent* FindGlobalExcept(std::string_view name, const TComponent* except) {
 }  // namespace
 
 MultiReadExclusiveWriteLock& GlobalNameSpace() {
-  static MultiReadExclusiveWriteLock lock;
-  return lock;
+  static rtl::NeverDestroyed<MultiReadExclusiveWriteLock> lock;
+  return *lock;
 }
 
 void AddGlobalComponent(TComponent* component) {
@@ -292,6 +295,7 @@ void RemoveGlobalComponent(TComponent* component) {
   GlobalList& g = Globals();
   std::lock_guard guard(g.lock);
   g.components.erase(std::remove(g.components.begin(), g.components.end(), component), g.components.end());
+  if (g.components.empty()) std::vector<TComponent*>().swap(g.components);
   component->global_ = false;
 }
 
@@ -347,10 +351,16 @@ struct PendingFixup {
 struct FixupList {
   std::mutex lock;
   std::vector<PendingFixup> entries;
+  // With the lock held, after entries left: an empty list holds no memory.
+  void Shrink() {
+    if (entries.empty()) std::vector<PendingFixup>().swap(entries);
+  }
 };
+// Components drop their entries from their destructors, also while the process exits: like the global list, the
+// fix-up list outlives every exit handler.
 FixupList& Fixups() {
-  static FixupList fixups;
-  return fixups;
+  static rtl::NeverDestroyed<FixupList> fixups;
+  return *fixups;
 }
 
 // The component an object belongs to: itself, or the first component among its owners.
@@ -367,6 +377,7 @@ void DropFixupsOf(const TComponent* component) {
   std::erase_if(f.entries, [&](const PendingFixup& e) {
     return e.holder == component || e.fixup.Root == component || e.fixup.Instance == component;
   });
+  f.Shrink();
 }
 
 // Sets the fix-up's property to `target`, or to nil when the target is of another class than the property's.
@@ -430,6 +441,7 @@ void GlobalFixupReferences() {
       if (global) ready.emplace_back(e.fixup, global);
       return global != nullptr;
     });
+    f.Shrink();
   }
   // Every entry taken out is resolved; the first error, if any, goes to the caller afterwards.
   std::exception_ptr error;
@@ -449,12 +461,18 @@ void RemoveFixupReferences(const TComponent* root, std::string_view rootName) {
   std::erase_if(f.entries, [&](const PendingFixup& e) {
     return (!root || e.fixup.Root == root) && (rootName.empty() || rtl::SameText(e.fixup.RootName.View(), rootName));
   });
+  f.Shrink();
 }
 
 int GlobalFixupCount() {
   FixupList& f = Fixups();
   std::lock_guard guard(f.lock);
   return static_cast<int>(f.entries.size());
+}
+
+void ReleaseClassPlatform() {
+  RemoveFixupReferences(nullptr, {});
+  ReleasePropertyLists();
 }
 
 }  // namespace classes

@@ -203,4 +203,7 @@ void RemoveFixupReferences(const TComponent* root, std::string_view rootName);
 // The number of entries waiting.
 int GlobalFixupCount();
 
+// The class platform's unload step: drops the fix-ups still waiting, then frees the property lists they point into.
+void ReleaseClassPlatform();
+
 }  // namespace classes

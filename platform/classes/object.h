@@ -87,12 +87,13 @@ class TClass {
 
  private:
   friend class PropertyList;
+  friend void ReleasePropertyLists();
   std::string_view name_;
   ParentFn parent_;
   DefaultFactory createDefault_;
   PublishFn publish_;  // the class's own property declarations, or null
   const PropertyList& BuildProperties() const;
-  // Built on first use; lives as long as the process.
+  // Built on first use; lives until ReleasePropertyLists (reflection.h).
   mutable std::atomic<const PropertyList*> properties_{nullptr};
 };
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/neverdestroyed.h"
 #include "platform/rtl/rtlconsts.h"
 
 namespace classes {
@@ -399,13 +400,23 @@ std::mutex& BuildLock() {
   return lock;
 }
 
-// The property lists built so far, owned here rather than by their constant classes: they end with the statics of
-// the module that holds the classes, so a library that is loaded and unloaded again and again leaks none of them.
-std::vector<std::unique_ptr<const PropertyList>>& BuiltLists() {
-  static std::vector<std::unique_ptr<const PropertyList>> lists;
-  return lists;
-}
+// The property lists built so far, with their classes, owned here rather than by their constant classes. Never
+// destroyed by an exit handler (unload steps remove classes and read properties while the process exits);
+// ReleasePropertyLists frees them, so that a library loaded and unloaded again and again leaks none of them.
+struct BuiltList {
+  const TClass* cls;
+  std::unique_ptr<const PropertyList> list;
+};
+constinit rtl::ReleasedAtUnload<std::vector<BuiltList>> gBuiltLists;
 }  // namespace
+
+void ReleasePropertyLists() {
+  std::lock_guard guard(BuildLock());
+  if (std::vector<BuiltList>* built = gBuiltLists.Existing()) {
+    for (BuiltList& b : *built) b.cls->properties_.store(nullptr, std::memory_order_release);
+  }
+  gBuiltLists.Release();
+}
 
 const PropertyList& TClass::Properties() const {
   if (const PropertyList* p = properties_.load(std::memory_order_acquire)) return *p;
@@ -428,7 +439,7 @@ const PropertyList& TClass::BuildProperties() const {
     publish_(context);
   }
   const PropertyList* built = list.get();
-  BuiltLists().push_back(std::move(list));
+  gBuiltLists->push_back({this, std::move(list)});
   properties_.store(built, std::memory_order_release);
   return *built;
 }

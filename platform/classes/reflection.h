@@ -341,4 +341,8 @@ using detail::FieldStorage;
 const PropInfo* FindProperty(const TObject* instance, std::string_view name);
 const PropInfo* FindProperty(const TClass* cls, std::string_view name);
 
+// Frees the property lists built so far; each class builds its list again on its next use. Only while nothing
+// holds a property of them (ReleaseClassPlatform, component.h, drops the fix-ups first).
+void ReleasePropertyLists();
+
 }  // namespace classes

@@ -152,6 +152,17 @@ TEST(Reflection, InheritedFirstAndRepublishedKeepTheirPlace) {
   EXPECT_TRUE(d.flag);
 }
 
+// The library's unload step frees the lists; each class builds its own again on its next use, the same.
+TEST(Reflection, ReleasedListsAreBuiltAgainOnTheirNextUse) {
+  const std::vector<std::string> derived = NamesOf(TDerived::StaticClass());
+  ReleasePropertyLists();
+  EXPECT_EQ(NamesOf(TDerived::StaticClass()), derived);
+  EXPECT_EQ(TDerived::StaticClass()->Properties().Find("Ratio"), TSample::StaticClass()->Properties().Find("Ratio"));
+  TDerived d;
+  TDerived::StaticClass()->Properties().Find("I16")->SetOrdinal(&d, 40);
+  EXPECT_EQ(d.i16, 20);
+}
+
 TEST(Reflection, TypeInformation) {
   const PropertyList& props = TSample::StaticClass()->Properties();
   struct Case {

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/neverdestroyed.h"
 #include "platform/rtl/rtlconsts.h"
 
 namespace classes {
@@ -18,9 +19,11 @@ struct Registry {
   std::map<std::string, const TClass*, std::less<>> byName;
 };
 
+// Unload steps remove their classes while the process exits, so the registry must outlive every exit handler.
+// Empty, it holds no memory.
 Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+  static rtl::NeverDestroyed<Registry> registry;
+  return *registry;
 }
 
 std::string KeyOf(std::string_view name) { return rtl::UpperCase(name).ToStd(); }

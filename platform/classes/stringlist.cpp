@@ -25,6 +25,7 @@ void TStringList::Put(int index, const AnsiString& text) {
   if (sorted_) throw rtl::EStringListError(rtl::consts::kSortedListError);
   CheckIndex(index);
   items_[static_cast<size_t>(index)].text = text;
+  Changed();
 }
 
 TObject* TStringList::GetObject(int index) const {
@@ -35,6 +36,7 @@ TObject* TStringList::GetObject(int index) const {
 void TStringList::PutObject(int index, TObject* object) {
   CheckIndex(index);
   items_[static_cast<size_t>(index)].object = object;
+  Changed();
 }
 
 int TStringList::AddObject(const AnsiString& text, TObject* object) {
@@ -66,19 +68,26 @@ void TStringList::InsertItem(int index, const AnsiString& text, TObject* object)
   if (index < 0) index = 0;
   if (index > Count()) index = Count();
   items_.insert(items_.begin() + index, Item{text, object});
+  Changed();
 }
 
 void TStringList::Delete(int index) {
   CheckIndex(index);
   items_.erase(items_.begin() + index);
+  Changed();
 }
 
-void TStringList::Clear() { items_.clear(); }
+void TStringList::Clear() {
+  if (items_.empty()) return;
+  items_.clear();
+  Changed();
+}
 
 void TStringList::Exchange(int index1, int index2) {
   CheckIndex(index1);
   CheckIndex(index2);
   std::swap(items_[static_cast<size_t>(index1)], items_[static_cast<size_t>(index2)]);
+  Changed();
 }
 
 int TStringList::CompareTexts(std::string_view a, std::string_view b) const {
@@ -157,6 +166,7 @@ void TStringList::CustomSort(TStringListSortCompare compare) {
   sortedItems.reserve(items_.size());
   for (int i : order) sortedItems.push_back(std::move(items_[static_cast<size_t>(i)]));
   items_ = std::move(sortedItems);
+  Changed();
 }
 
 void TStringList::SetSorted(bool sorted) {
@@ -173,9 +183,14 @@ void TStringList::SetCaseSensitive(bool caseSensitive) {
 void TStringList::Assign(const TPersistent* source) {
   if (auto* list = As<TStringList>(source)) {
     if (list == this) return;
+    BeginUpdate();
     std::vector<Item> previous = std::move(items_);
     items_ = list->items_;
-    if (!sorted_) return;
+    Changed();
+    if (!sorted_) {
+      EndUpdate();
+      return;
+    }
     try {
       Sort();
       if (duplicates_ != dupAccept) {
@@ -195,11 +210,29 @@ void TStringList::Assign(const TPersistent* source) {
       }
     } catch (...) {
       items_ = std::move(previous);
+      EndUpdate();
       throw;
     }
+    EndUpdate();
     return;
   }
   TPersistent::Assign(source);
+}
+
+void TStringList::EndUpdate() {
+  if (updateCount_ <= 0) return;
+  if (--updateCount_ == 0 && changedWhileHeld_) {
+    changedWhileHeld_ = false;
+    OnChange(this);
+  }
+}
+
+void TStringList::Changed() {
+  if (updateCount_ > 0) {
+    changedWhileHeld_ = true;
+    return;
+  }
+  OnChange(this);
 }
 
 void TStringList::DeclareProperties(TFiler* filer) {
@@ -210,10 +243,18 @@ void TStringList::DeclareProperties(TFiler* filer) {
 }
 
 void TStringList::ReadStrings(TReader& reader) {
-  Clear();
-  reader.ReadListBegin();
-  while (!reader.EndOfList()) Add(reader.ReadString());
-  reader.ReadListEnd();
+  // One change for the whole list.
+  BeginUpdate();
+  try {
+    Clear();
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) Add(reader.ReadString());
+    reader.ReadListEnd();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
 }
 
 void TStringList::WriteStrings(TWriter& writer) {

@@ -1,6 +1,7 @@
 // TStringList: a list of texts, each with an attached object reference (not owned), optionally kept sorted, with a
 // rule for duplicate texts in a sorted list. The default comparison ignores letter case under the system code page
-// (rtl::AnsiCompareText); with CaseSensitive it compares the bytes. In an object stream the texts travel as the
+// (rtl::AnsiCompareText); with CaseSensitive it compares the bytes. OnChange tells of every change of the texts,
+// their objects or their order, except while updates are held. In an object stream the texts travel as the
 // declared property "Strings": a list of string values (the objects do not travel). One thread at a time.
 #pragma once
 
@@ -33,7 +34,7 @@ class TStringList : public TPersistent {
   int Count() const { return static_cast<int>(items_.size()); }
   // Index errors raise EStringListError "List index out of bounds (%d)".
   const AnsiString& Get(int index) const;
-  void Put(int index, const AnsiString& text);
+  virtual void Put(int index, const AnsiString& text);
   TObject* GetObject(int index) const;
   void PutObject(int index, TObject* object);
   const AnsiString& operator[](int index) const { return Get(index); }
@@ -80,9 +81,18 @@ class TStringList : public TPersistent {
   // The list's own comparison of two texts (case rule as set).
   int CompareTexts(std::string_view a, std::string_view b) const;
 
+  // Holds the change notification; the outermost EndUpdate tells OnChange once if anything changed meanwhile.
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate();
+  int UpdateCount() const { return updateCount_; }
+  // Called after each change (the sender is the list), or once at the end of a hold.
+  TNotifyEvent OnChange;
+
  protected:
   void CheckIndex(int index) const;
   void InsertItem(int index, const AnsiString& text, TObject* object);
+  // Tells OnChange now, or at the end of the hold.
+  virtual void Changed();
   void ReadStrings(TReader& reader);
   void WriteStrings(TWriter& writer);
 
@@ -95,6 +105,8 @@ class TStringList : public TPersistent {
   bool sorted_ = false;
   bool caseSensitive_ = false;
   TDuplicates duplicates_ = dupIgnore;
+  int updateCount_ = 0;
+  bool changedWhileHeld_ = false;
 };
 
 }  // namespace classes

@@ -120,3 +120,53 @@ TEST(StringList, AssignIntoASortedListKeepsItsDuplicatesRule) {
 
 }  // namespace
 }  // namespace classes
+
+namespace classes {
+namespace {
+
+class ChangeCounter : public TObject {
+  ORB_CLASS(ChangeCounter, TObject)
+
+ public:
+  void ListChanged(TObject*) { ++changes; }
+  int changes = 0;
+};
+
+TEST(StringList, TellsEveryChangeAndOnceAtTheEndOfAHold) {
+  TStringList list;
+  ChangeCounter counter;
+  list.OnChange = TNotifyEvent::Bind<&ChangeCounter::ListChanged>(&counter);
+  list.Add("b");
+  list.Insert(0, "a");
+  list.Put(1, "c");
+  list.Exchange(0, 1);
+  list.Delete(0);
+  EXPECT_EQ(counter.changes, 5);
+  list.Clear();
+  list.Clear();  // nothing left to change
+  EXPECT_EQ(counter.changes, 6);
+
+  list.BeginUpdate();
+  list.BeginUpdate();
+  list.Add("x");
+  list.Add("y");
+  list.EndUpdate();
+  EXPECT_EQ(counter.changes, 6);
+  list.EndUpdate();
+  EXPECT_EQ(counter.changes, 7);
+  list.BeginUpdate();
+  list.EndUpdate();  // nothing changed meanwhile
+  list.EndUpdate();  // unbalanced: ignored
+  EXPECT_EQ(counter.changes, 7);
+
+  TStringList other;
+  other.Add("z");
+  other.Add("a");
+  list.Assign(&other);
+  EXPECT_EQ(counter.changes, 8);
+  list.SetSorted(true);
+  EXPECT_EQ(counter.changes, 9);
+}
+
+}  // namespace
+}  // namespace classes

@@ -292,8 +292,11 @@ void BmpReader::Load(rtl::TStream& stream, TBitmap& target) {
     return;
   }
   size_t used;
+  // Streams over memory are decoded in place.
   if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&stream)) {
     used = Decode(memory->Memory() + start, static_cast<size_t>(remaining), target);
+  } else if (auto* view = dynamic_cast<rtl::TViewStream*>(&stream)) {
+    used = Decode(view->Memory() + start, static_cast<size_t>(remaining), target);
   } else {
     std::vector<uint8_t> bytes;
     try {

@@ -1,5 +1,6 @@
 #include "platform/gfx/fontresolver.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <map>
@@ -7,6 +8,7 @@
 
 #include "platform/gfx/textlock.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/neverdestroyed.h"
 
 namespace gfx {
 namespace {
@@ -19,7 +21,17 @@ struct Settings {
   std::map<std::string, std::string, NoCase> substitutes;
   std::string fallback;
   std::map<std::pair<std::string, bool>, FontFace> cache;  // key: lowered face name, bold
+  // Our own fontconfig configuration, made on first use. Fontconfig's process-wide state is left alone (never
+  // FcFini): the host, or another library of the process, may be using fontconfig too.
+  FcConfig* config = nullptr;
+  bool configMade = false;
+
   Settings() { Reset(); }
+  ~Settings() {
+    if (config) FcConfigDestroy(config);
+  }
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
   void Reset() {
     substitutes = {{"MS Sans Serif", "Liberation Sans"}, {"Small Fonts", "DejaVu Sans"},
                    {"Courier New", "Liberation Mono"},   {"Courier", "Liberation Mono"},
@@ -29,28 +41,32 @@ struct Settings {
   }
 };
 
-Settings& State() {
-  static Settings settings;
-  return settings;
+// Made on first use and freed by ReleaseFaceSettings, never by an exit handler. Guarded by the text engine's lock.
+constinit rtl::ReleasedAtUnload<Settings> gState;
+
+Settings& State() { return *gState; }
+
+// Fontconfig keeps process-wide state beside the configurations (its caches, its object and language tables) that
+// only FcFini frees. Once we have used fontconfig it stays loaded for the rest of the process, even when our
+// library is unloaded and was its only user, so that state stays intact and reachable (not leaked) for whoever
+// uses fontconfig next, and a host that calls FcFini itself finds it whole.
+void KeepFontconfigLoaded() {
+  Dl_info fontconfig{}, ours{};
+  if (!dladdr(reinterpret_cast<void*>(&FcInitLoadConfigAndFonts), &fontconfig) || !fontconfig.dli_fname) return;
+  // Fontconfig linked into our own module: pinning it would pin us.
+  if (dladdr(reinterpret_cast<void*>(&KeepFontconfigLoaded), &ours) && ours.dli_fbase == fontconfig.dli_fbase) return;
+  // Already loaded: only marks it never to be unloaded. The reference this takes is never given back.
+  dlopen(fontconfig.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-// Our own fontconfig configuration, released with the library. Fontconfig's process-wide state (FcFini) is left
-// alone: the host, or another library of the process, may be using fontconfig too.
-class FontconfigSession {
- public:
-  FontconfigSession() : config_(FcInitLoadConfigAndFonts()) {}
-  ~FontconfigSession() {
-    if (config_) FcConfigDestroy(config_);
-  }
-  FcConfig* config() const { return config_; }
-
- private:
-  FcConfig* config_;
-};
-
 FcConfig* Config() {
-  static FontconfigSession session;
-  return session.config();
+  Settings& s = State();
+  if (!s.configMade) {
+    s.configMade = true;
+    KeepFontconfigLoaded();
+    s.config = FcInitLoadConfigAndFonts();
+  }
+  return s.config;
 }
 
 // The best file fontconfig has for the family; with `exact`, only a file of that very family.
@@ -124,6 +140,11 @@ std::string FallbackFamily() {
 void ResetFaceSettings() {
   std::lock_guard<std::recursive_mutex> guard(TextLock());
   State().Reset();
+}
+
+void ReleaseFaceSettings() {
+  std::lock_guard<std::recursive_mutex> guard(TextLock());
+  gState.Release();
 }
 
 FontFace ResolveFace(std::string_view face, bool bold) {

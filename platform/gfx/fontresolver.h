@@ -10,6 +10,7 @@
 // for "sans-serif". Only a machine without any font comes back without a file.
 //
 // Settings are process-wide and guarded by the text engine's lock; changing them drops the cached answers.
+// Fontconfig is used through a configuration of our own; once used, it stays loaded for the rest of the process.
 #pragma once
 
 #include <string>
@@ -34,6 +35,9 @@ void SetFallbackFamily(std::string_view family);
 std::string FallbackFamily();
 // Back to the default table and fallback.
 void ResetFaceSettings();
+// Frees the settings, the cached answers and our fontconfig configuration; the next use starts from the defaults.
+// Part of the text engine's release (ReleaseTextEngine, textengine.h).
+void ReleaseFaceSettings();
 
 // The installed face for a face name and weight.
 FontFace ResolveFace(std::string_view face, bool bold);

@@ -40,6 +40,20 @@ TEST(FontResolver, PlatformFacesMapToInstalledMetricCompatibleFaces) {
   EXPECT_EQ(ResolveFace("MS Sans Serif", false).family, "Liberation Sans");
 }
 
+// The library's unload step frees the faces, FreeType and our fontconfig configuration, and drops changed
+// settings; the next measure starts afresh with the defaults and measures the same.
+TEST(FontResolver, AfterTheReleaseTextIsMeasuredAsBefore) {
+  const TFont font = MakeFont("MS Sans Serif", 10, true);
+  const TextMetrics before = MeasureText(font, "Table 12");
+  SetFaceSubstitute("MS Sans Serif", "DejaVu Sans Mono");
+  ReleaseTextEngine();
+  EXPECT_EQ(ResolveFace("MS Sans Serif", false).family, "Liberation Sans");
+  const TextMetrics after = MeasureText(font, "Table 12");
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.ascent, before.ascent);
+  EXPECT_EQ(after.descent, before.descent);
+}
+
 // Ink stays within the text's cell, up to a glyph's overhang of one pixel left of the first advance or right of the
 // last (lightly hinted glyphs keep their fractional side bearings).
 TEST(Text, InkLiesInsideTheBoxOfPositionAndExtent) {

@@ -16,6 +16,7 @@
 #include "platform/gfx/fontresolver.h"
 #include "platform/gfx/textlock.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/neverdestroyed.h"
 
 namespace gfx {
 
@@ -149,10 +150,10 @@ class Engine {
   std::map<std::tuple<std::string, int, int32_t, bool>, std::unique_ptr<SizedFace>> faces_;
 };
 
-Engine& TheEngine() {
-  static Engine engine;
-  return engine;
-}
+// Made on first use and freed by ReleaseTextEngine, never by an exit handler. Guarded by the text engine's lock.
+constinit rtl::ReleasedAtUnload<Engine> gEngine;
+
+Engine& TheEngine() { return *gEngine; }
 
 int32_t EmHeightOf(const TFont& font) {
   return std::clamp(font.Height() < 0 ? -font.Height() : font.Height(), 1, kMaxPixelSize);
@@ -172,6 +173,12 @@ void BlendSpan(uint8_t* d, int bpp, const uint8_t* coverage, int32_t count, cons
 }
 
 }  // namespace
+
+void ReleaseTextEngine() {
+  std::lock_guard<std::recursive_mutex> guard(TextLock());
+  gEngine.Release();
+  ReleaseFaceSettings();
+}
 
 TextMetrics MeasureText(const TFont& font, std::string_view text) {
   std::lock_guard<std::recursive_mutex> guard(TextLock());

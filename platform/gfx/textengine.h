@@ -42,4 +42,8 @@ inline TSize TextExtent(const TFont& font, std::string_view text) {
 int32_t DrawText(TBitmap& target, const TFont& font, int32_t x, int32_t y, std::string_view text,
                  const std::vector<TRect>& clip);
 
+// The graphics platform's unload step: frees the faces, their glyphs and FreeType's library, and the face settings
+// with our fontconfig configuration (fontresolver.h). The next measure or draw starts afresh.
+void ReleaseTextEngine();
+
 }  // namespace gfx

@@ -19,4 +19,16 @@ ERangeError::ERangeError() : Exception(consts::kRangeError) {}
 EIntOverflow::EIntOverflow() : Exception(consts::kIntOverflow) {}
 EDivByZero::EDivByZero() : Exception(consts::kDivByZero) {}
 
+AnsiString ExceptionMessage(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return AnsiString(e.what());
+  } catch (...) {
+  }
+  return AnsiString("unknown error");
+}
+
 }  // namespace rtl

@@ -89,4 +89,10 @@ RTL_DECLARE_EXCEPTION(EPropertyError, Exception);
 RTL_DECLARE_EXCEPTION(EParserError, Exception);
 RTL_DECLARE_EXCEPTION(EOSError, Exception);
 
+// The message of an error: an Exception's message, a standard exception's what(), "unknown error" for anything else
+// (and for no error). May raise EOutOfMemory while it copies a standard exception's text.
+AnsiString ExceptionMessage(const std::exception_ptr& error);
+// The same for the error being handled; inside a handler only.
+inline AnsiString CurrentExceptionMessage() { return ExceptionMessage(std::current_exception()); }
+
 }  // namespace rtl

@@ -1,4 +1,5 @@
 #include "platform/rtl/format.h"
+#include "platform/rtl/locale.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,30 @@ TEST(StrUtils, Conversions) {
   EXPECT_EQ(CurrToStr(12345000), "1234.5");
   EXPECT_EQ(CurrToStr(-1), "-0.0001");
   EXPECT_EQ(Trim("  a b \t"), "a b");
+}
+
+TEST(StrUtils, TextToFloatWithTheSystemSeparator) {
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {{"12.5", true, 12.5},  {" -2.5 ", true, -2.5}, {"+3", true, 3},     {".5", true, 0.5},
+               {"1E3", true, 1000},   {"2.5e-1", true, 0.25}, {"", false, 0},     {"-", false, 0},
+               {"1.2.3", false, 0},   {"1e", false, 0},       {"inf", false, 0},  {"nan", false, 0},
+               {"0x10", false, 0},    {"1e999", false, 0},    {"12a", false, 0},  {"--1", false, 0}};
+  for (const auto& c : cases) {
+    double v = -99;
+    EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+  }
+  SetDecimalSeparator(',');
+  double v = 0;
+  EXPECT_TRUE(TryStrToFloat("1,25", v));
+  EXPECT_DOUBLE_EQ(v, 1.25);
+  EXPECT_FALSE(TryStrToFloat("1.25", v));
+  SetDecimalSeparator('.');
 }
 
 }  // namespace rtl

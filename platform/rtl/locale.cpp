@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/rtl/neverdestroyed.h"
+
 namespace rtl {
 namespace {
 
@@ -22,20 +24,8 @@ struct CodePageTable {
   std::array<uint8_t, 256> lower{};
 };
 
-// The Unicode case rules of the C library, freed when the runtime is unloaded.
-struct UnicodeLocaleHolder {
-  locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  ~UnicodeLocaleHolder() {
-    if (loc) freelocale(loc);
-  }
-};
-
-locale_t UnicodeLocale() {
-  static UnicodeLocaleHolder holder;
-  return holder.loc;
-}
-
-std::unique_ptr<CodePageTable> BuildTable(int page) {
+// `loc`: the Unicode case rules of the C library; without them only a to z have cases.
+std::unique_ptr<CodePageTable> BuildTable(int page, locale_t loc) {
   std::string name = "CP" + std::to_string(page);
   iconv_t cd = iconv_open("UTF-32LE", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
@@ -56,7 +46,6 @@ std::unique_ptr<CodePageTable> BuildTable(int page) {
     if (cp != 0xFFFD) t->fromUnicode.emplace(cp, static_cast<uint8_t>(b));
   }
   iconv_close(cd);
-  locale_t loc = UnicodeLocale();
   for (int b = 0; b < 256; ++b) {
     t->upper[b] = t->lower[b] = static_cast<uint8_t>(b);
     char32_t cp = t->toUnicode[b];
@@ -71,6 +60,7 @@ std::unique_ptr<CodePageTable> BuildTable(int page) {
 
 struct LocaleState {
   std::mutex lock;  // guards the table cache only
+  locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   std::map<int, std::unique_ptr<CodePageTable>> tables;
   const CodePageTable* system = nullptr;
   char decimalSeparator = '.';
@@ -80,7 +70,7 @@ struct LocaleState {
     std::lock_guard<std::mutex> g(lock);
     auto it = tables.find(page);
     if (it != tables.end()) return it->second.get();
-    auto t = BuildTable(page);
+    auto t = BuildTable(page, unicode);
     const CodePageTable* raw = t.get();
     if (t) tables.emplace(page, std::move(t));
     return raw;
@@ -93,12 +83,18 @@ struct LocaleState {
     }
     if (const char* sep = std::getenv("ORB_DECIMAL_SEPARATOR"); sep && sep[0] && !sep[1]) decimalSeparator = sep[0];
   }
+  ~LocaleState() {
+    if (unicode) freelocale(unicode);
+  }
+  LocaleState(const LocaleState&) = delete;
+  LocaleState& operator=(const LocaleState&) = delete;
 };
 
-LocaleState& State() {
-  static LocaleState state;
-  return state;
-}
+// Made on first use and freed only by ReleaseLocale, never by an exit handler: unload steps compare and convert
+// texts while the process exits.
+constinit ReleasedAtUnload<LocaleState> gState;
+
+LocaleState& State() { return *gState; }
 
 const CodePageTable* PageOrSystem(int codePage) {
   LocaleState& s = State();
@@ -120,6 +116,8 @@ AnsiString MapBytes(std::string_view text, const std::array<uint8_t, 256>* table
 }
 
 }  // namespace
+
+void ReleaseLocale() { gState.Release(); }
 
 char DecimalSeparator() { return State().decimalSeparator; }
 void SetDecimalSeparator(char separator) { State().decimalSeparator = separator; }

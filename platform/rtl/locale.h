@@ -14,6 +14,10 @@
 
 namespace rtl {
 
+// Frees the settings and the code-page tables; the next use makes them again from the defaults and the environment.
+// Only while no other thread uses them: the library's last unload step.
+void ReleaseLocale();
+
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
 AnsiString ShortTimeFormat();

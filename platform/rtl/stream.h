@@ -76,6 +76,7 @@ class TViewStream : public TStream {
   int32_t Write(const void*, int32_t) override { return 0; }
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+  const uint8_t* Memory() const { return reinterpret_cast<const uint8_t*>(bytes_.data()); }
 
  private:
   std::string_view bytes_;

@@ -1,5 +1,7 @@
 #include "platform/rtl/strutils.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +70,25 @@ int64_t StrToInt64(std::string_view text) {
   int64_t v;
   if (!TryStrToInt64(text, v)) throw EConvertError(Format(consts::kInvalidInteger, {text}));
   return v;
+}
+
+bool TryStrToFloat(std::string_view text, double& value) {
+  AnsiString trimmed = Trim(text);
+  std::string number(trimmed.View());
+  size_t start = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
+  for (size_t i = start; i < number.size(); ++i) {
+    if (number[i] == DecimalSeparator()) number[i] = '.';
+    else if (number[i] == '.') return false;  // a full stop that is not the separator
+  }
+  // Only a digit or the separator may start the number (from_chars would take "inf" and "nan").
+  if (start == number.size() || !(std::isdigit(static_cast<unsigned char>(number[start])) || number[start] == '.'))
+    return false;
+  double v = 0;
+  const char* end = number.data() + number.size();
+  auto [ptr, ec] = std::from_chars(number.data() + start, end, v);
+  if (ec != std::errc() || ptr != end) return false;
+  value = number[0] == '-' ? -v : v;
+  return true;
 }
 
 AnsiString FloatToStr(double value) {

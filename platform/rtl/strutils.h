@@ -16,6 +16,11 @@ bool TryStrToInt64(std::string_view text, int64_t& value);
 int32_t StrToInt(std::string_view text);
 int64_t StrToInt64(std::string_view text);
 
+// A decimal number with the system decimal separator: optional sign, digits with an optional fraction, an optional
+// exponent ("1E5", "2.5e-3"); blanks around it are allowed, as the platform's text-to-float conversion allows them.
+// False for anything else, and for values beyond the range of a double.
+bool TryStrToFloat(std::string_view text, double& value);
+
 // Shortest text with at most 15 significant digits, the system decimal separator, exponent form for very large or
 // small magnitudes ("1E20"), as the platform's float-to-text conversion writes them.
 AnsiString FloatToStr(double value);

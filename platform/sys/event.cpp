@@ -15,16 +15,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a waiter spins before it sleeps. A hand-over that comes within this time costs no sleep and wake-up
-// (each of which costs several microseconds); one that comes later costs this much processor time in addition.
-constexpr std::chrono::microseconds kSpinTime{50};
+// How long an announced waiter looks for the Set before it sleeps again: far longer than the work an announcing
+// setter still has to do, which is the point of announcing.
+constexpr std::chrono::microseconds kAnnouncedLookTime{50};
 
-// Spinning only pays while the thread that will set the event has a processor of its own.
+// Looking without sleeping only pays while the setter has a processor of its own.
 bool MaySpin() {
   static const bool maySpin = [] {
     cpu_set_t set;
     CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 2;
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
   }();
   return maySpin;
 }
@@ -42,24 +42,52 @@ uint32_t* FutexWord(std::atomic<uint32_t>& state) {
   return reinterpret_cast<uint32_t*>(&state);
 }
 
+void WakeAll(std::atomic<uint32_t>& state) {
+  syscall(SYS_futex, FutexWord(state), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
 }  // namespace
 
 void ManualResetEvent::Set() {
   const uint32_t old = state_.exchange(kSet, std::memory_order_acq_rel);
   // From here on the event may already be destroyed by a waiter that saw it set. A private futex wake needs only
   // the address, not the memory behind it; at worst it wakes a stranger, and futex waiters tolerate that.
-  if (old & kSleepers) syscall(SYS_futex, FutexWord(state_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+  if (old & kSleepers) WakeAll(state_);
 }
 
-void ManualResetEvent::Reset() { state_.fetch_and(~kSet, std::memory_order_relaxed); }
+void ManualResetEvent::AnnounceSet() {
+  if (!MaySpin()) return;
+  const uint32_t old = state_.fetch_or(kAnnounced, std::memory_order_acq_rel);
+  // The waiters wake now and find the event announced: they look for the Set instead of sleeping again.
+  if ((old & (kSleepers | kSet | kAnnounced)) == kSleepers) WakeAll(state_);
+}
+
+void ManualResetEvent::Reset() { state_.fetch_and(~(kSet | kAnnounced), std::memory_order_relaxed); }
 
 bool ManualResetEvent::IsSet() const { return (state_.load(std::memory_order_acquire) & kSet) != 0; }
 
+bool ManualResetEvent::SpinForSet() const {
+  const Clock::time_point end = Clock::now() + kAnnouncedLookTime;
+  for (unsigned round = 0;; ++round) {
+    if (IsSet()) return true;
+    CpuRelax();
+    // A setter that shares this processor gets it back.
+    if ((round & 63) == 63) sched_yield();
+    if ((round & 15) == 15 && Clock::now() >= end) return IsSet();
+  }
+}
+
 bool ManualResetEvent::Block(int64_t timeoutNs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::nanoseconds(timeoutNs < 0 ? 0 : timeoutNs);
+  bool looked = false;  // an announcement is looked after once per wait
   for (;;) {
     uint32_t s = state_.load(std::memory_order_acquire);
     if (s & kSet) return true;
+    if ((s & kAnnounced) && !looked) {
+      looked = true;
+      if (SpinForSet()) return true;
+      continue;
+    }
     if (!(s & kSleepers) && !state_.compare_exchange_weak(s, s | kSleepers, std::memory_order_acquire)) continue;
     timespec limit{};
     timespec* limitPtr = nullptr;
@@ -70,31 +98,17 @@ bool ManualResetEvent::Block(int64_t timeoutNs) {
       limit.tv_nsec = static_cast<long>(left % 1000000000);
       limitPtr = &limit;
     }
-    // Returns at once when the state is no longer "sleepers, not set"; wakes on Set, a signal or the time limit.
+    // Returns at once when the state is no longer what was seen; wakes on Set, an announcement, a signal or the
+    // time limit.
     syscall(SYS_futex, FutexWord(state_), FUTEX_WAIT_PRIVATE, s | kSleepers, limitPtr, nullptr, 0);
   }
 }
 
-bool ManualResetEvent::SpinThenBlock(int64_t timeoutNs) {
-  if (IsSet()) return true;
-  const Clock::time_point start = Clock::now();
-  if (timeoutNs != 0 && MaySpin()) {
-    const Clock::time_point spinEnd = start + kSpinTime;
-    for (unsigned round = 0;; ++round) {
-      if (IsSet()) return true;
-      CpuRelax();
-      if ((round & 15) == 15 && Clock::now() >= spinEnd) break;
-    }
-  }
-  if (timeoutNs < 0) return Block(-1);
-  const int64_t left = timeoutNs - std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-  return Block(left < 0 ? 0 : left);
-}
-
-void ManualResetEvent::Wait() { SpinThenBlock(-1); }
+void ManualResetEvent::Wait() { Block(-1); }
 
 bool ManualResetEvent::WaitFor(int milliseconds) {
-  return SpinThenBlock(milliseconds < 0 ? 0 : int64_t{milliseconds} * 1000000);
+  if (IsSet()) return true;
+  return milliseconds > 0 && Block(int64_t{milliseconds} * 1000000);
 }
 
 }  // namespace sys

@@ -2,18 +2,27 @@
 
 #include <algorithm>
 
+#include "platform/rtl/neverdestroyed.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/input.h"
+#include "platform/ui/windowstate.h"
 
 namespace ui {
 
 namespace {
 TForm* activeForm = nullptr;
+// Forms leave the list from their destructors, whenever they run: the list outlives every exit handler. An empty
+// list holds no memory.
 std::vector<TForm*>& FormList() {
-  static std::vector<TForm*> forms;
-  return forms;
+  static rtl::NeverDestroyed<std::vector<TForm*>> forms;
+  return *forms;
 }
 }  // namespace
+
+void ReleaseWindowPlatform() {
+  ReleaseMessageMaps();
+  detail::ReleaseWindowState();
+}
 
 TForm* ActiveForm() { return activeForm; }
 const std::vector<TForm*>& Forms() { return FormList(); }
@@ -29,6 +38,7 @@ TForm::TForm(classes::TComponent* owner) : TCustomControl(owner) {
 TForm::~TForm() {
   auto& forms = FormList();
   forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+  if (forms.empty()) std::vector<TForm*>().swap(forms);
   if (activeForm == this) activeForm = nullptr;
 }
 

@@ -49,4 +49,8 @@ TForm* ActiveForm();
 // Every form in creation order.
 const std::vector<TForm*>& Forms();
 
+// The window platform's unload step, once every form and window is gone: frees the message tables built so far and
+// the state of the screen and its windows.
+void ReleaseWindowPlatform();
+
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/ui/graphics.h"
 
+#include "platform/classes/filer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/rtlconsts.h"
 
@@ -13,7 +14,12 @@ void SetBinaryPropertyDeclarer(BinaryPropertyDeclarer d) { declarer = d; }
 
 void DeclareBinaryProperty(classes::TFiler* filer, std::string_view name, const TStreamProc& read,
                            const TStreamProc& write, bool hasData) {
-  if (declarer && filer) declarer(filer, name, read, write, hasData);
+  if (!filer) return;
+  if (declarer) {
+    declarer(filer, name, read, write, hasData);
+  } else {
+    filer->DeclareBinaryProperty(name, read, write, hasData);
+  }
 }
 
 // --- TBitmap ---

@@ -3,8 +3,7 @@
 // picture), and TFont, a font description with its published properties. Both tell OnChange of every change.
 //
 // Declared properties reach the object stream through TPersistent::DeclareProperties(filer): the picture hands its
-// "Data" to the binary-property declarer that the object stream layer installs (SetBinaryPropertyDeclarer); with
-// none installed declaring does nothing.
+// "Data" to the filer's DeclareBinaryProperty, or to a declarer installed in its place (SetBinaryPropertyDeclarer).
 #pragma once
 
 #include <functional>

@@ -12,9 +12,10 @@
 //   void TPanel::WMPaint(TMessage& m) { ...; InheritedMessage<TPanel>(this, m); }
 //
 // InheritedMessage runs what the parent class does with the message: its handler, or the default handler when no
-// ancestor has one. Tables are built on first use (thread-safe) and live as long as the process.
+// ancestor has one. Tables are built on first use (thread-safe) and live until the library's unload step frees them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -67,23 +68,37 @@ constexpr bool DeclaresOwnMessages() {
     return false;
   }
 }
+
+// Runs a class's DeclareMessages on a table.
+using DeclareFn = void (*)(MessageMap& map);
+// The table of a class whose slot is still empty: built once (a copy of `inherited`, or an empty table, then
+// `declare`), kept with the slot and published in it.
+const MessageMap& BuildMessageMap(std::atomic<const MessageMap*>& slot, const MessageMap* inherited,
+                                  DeclareFn declare);
 }  // namespace detail
 
 // The handler table of class C: the root of a family (C::MessageRoot) starts empty, every other class with a copy
 // of its parent's.
 template <class C>
 const MessageMap& MessageMapOf() {
-  static const MessageMap map = [] {
-    MessageMap m;
-    if constexpr (!std::is_same_v<C, typename C::MessageRoot>) m = MessageMapOf<typename C::Inherited>();
-    if constexpr (detail::DeclaresOwnMessages<C>()) {
+  // Constant-initialised: no exit handler destroys it; ReleaseMessageMaps empties it.
+  static constinit std::atomic<const MessageMap*> slot{nullptr};
+  if (const MessageMap* built = slot.load(std::memory_order_acquire)) return *built;
+  const MessageMap* inherited = nullptr;
+  if constexpr (!std::is_same_v<C, typename C::MessageRoot>) inherited = &MessageMapOf<typename C::Inherited>();
+  detail::DeclareFn declare = nullptr;
+  if constexpr (detail::DeclaresOwnMessages<C>()) {
+    declare = [](MessageMap& m) {
       MessageDeclarer<C> declarer(m);
       C::DeclareMessages(declarer);
-    }
-    return m;
-  }();
-  return map;
+    };
+  }
+  return detail::BuildMessageMap(slot, inherited, declare);
 }
+
+// Frees every table built so far; each class builds its table again on its next use. Only while no window is
+// dispatching: the window platform's unload step (ReleaseWindowPlatform, form.h).
+void ReleaseMessageMaps();
 
 // What C's parent class does with the message, for `self` of class C or below.
 template <class C>

@@ -82,6 +82,17 @@ TEST(MessageMap, HandlersInheritedHandlersAndTheDefaultRunInOrder) {
   EXPECT_EQ(base.Perform(kDerivedOnly), -1);
 }
 
+// The library's unload step frees the tables; each class builds its own again on its next use, the same.
+TEST(MessageMap, ReleasedTablesAreBuiltAgainOnTheirNextUse) {
+  TQuietTarget t;
+  const size_t count = MessageMapOf<TQuietTarget>().Count();
+  ReleaseMessageMaps();
+  EXPECT_EQ(MessageMapOf<TQuietTarget>().Count(), count);
+  EXPECT_EQ(t.Perform(kBoth), 11);
+  EXPECT_EQ(t.Perform(kDerivedOnly), -1);
+  EXPECT_EQ(t.log, (std::vector<std::string>{"derived both", "base both", "derived only", "default 3"}));
+}
+
 // Posts a message to itself while handling one, and answers sends with a result.
 class TPoster : public TForm {
   ORB_CLASS(TPoster, TForm)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/neverdestroyed.h"
 #include "platform/ui/windowstate.h"
 
 namespace ui {
@@ -12,10 +13,14 @@ using detail::TWindow;
 
 namespace detail {
 
-TWindowState& State() {
-  static TWindowState state;
-  return state;
-}
+namespace {
+// Made on first use and freed by the window platform's unload step, never by an exit handler.
+constinit rtl::ReleasedAtUnload<TWindowState> gState;
+}  // namespace
+
+TWindowState& State() { return *gState; }
+
+void ReleaseWindowState() { gState.Release(); }
 
 TWindow* Find(HWND window) {
   if (window == 0) return nullptr;
@@ -334,11 +339,11 @@ gfx::TCanvas& GetWindowCanvas(HWND window) {
   TWindow* w = Find(window);
   if (!w) {
     // A canvas that can touch nothing, for callers that draw on a window already gone.
-    static gfx::TCanvas* nowhere = [] {
-      auto* c = new gfx::TCanvas(ScreenBitmap());
-      c->SetDeviceClip(TRegion{});
-      return c;
-    }();
+    std::unique_ptr<gfx::TCanvas>& nowhere = State().nowhere;
+    if (!nowhere) {
+      nowhere = std::make_unique<gfx::TCanvas>(ScreenBitmap());
+      nowhere->SetDeviceClip(TRegion{});
+    }
     return *nowhere;
   }
   gfx::TCanvas& c = PrepareCanvas(*w);

@@ -84,9 +84,13 @@ struct TWindowState {
   TScreenPresenter* presenter = nullptr;
   // Screen area changed since the last presentation, screen coordinates.
   TRegion dirty;
+  // Made on first use: the canvas for a window that is gone, which touches nothing.
+  std::unique_ptr<gfx::TCanvas> nowhere;
 };
 
+// Made on first use; ReleaseWindowState frees it (every window is gone by then), and the next use starts afresh.
 TWindowState& State();
+void ReleaseWindowState();
 // The window of the handle, or null.
 TWindow* Find(HWND window);
 // Marks a screen area as changed for the presenter.

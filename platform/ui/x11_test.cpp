@@ -7,9 +7,8 @@
 #include "platform/ui/ui_testing.h"
 
 // Last: the X headers' macros would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "platform/ui/x11_testing.h"
+
 #include <X11/keysym.h>
 
 namespace ui {
@@ -32,40 +31,7 @@ class TKeyLog : public TSwatch {
   }
 };
 
-class X11Screen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!xvfb_.Running()) GTEST_SKIP() << "no X server for this test: " << xvfb_.Problem();
-    input_ = XOpenDisplay(xvfb_.Display().c_str());
-    ASSERT_NE(input_, nullptr);
-    int event, error, major, minor;
-    if (!XTestQueryExtension(input_, &event, &error, &major, &minor)) GTEST_SKIP() << "the X server lacks XTEST";
-  }
-  void TearDown() override {
-    if (input_) XCloseDisplay(input_);
-  }
-  // Runs the loop until the X server's events are taken and handled.
-  void Settle(TX11Screen& screen) {
-    XSync(input_, False);
-    for (int i = 0; i < 20; ++i) {
-      screen.PumpInput(10);
-      ProcessAllMessages();
-    }
-  }
-  void ClickAt(int x, int y) {
-    XTestFakeMotionEvent(input_, DefaultScreen(input_), x, y, 0);
-    XTestFakeButtonEvent(input_, 1, True, 0);
-    XTestFakeButtonEvent(input_, 1, False, 0);
-  }
-  void Key(KeySym sym) {
-    KeyCode code = XKeysymToKeycode(input_, sym);
-    XTestFakeKeyEvent(input_, code, True, 0);
-    XTestFakeKeyEvent(input_, code, False, 0);
-  }
-
-  TXvfb xvfb_;
-  Display* input_ = nullptr;
-};
+using X11Screen = testing::X11InputTest;
 
 TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixels) {
   TMessageLog log;
@@ -84,7 +50,7 @@ TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixe
   SetPresenter(&screen);
   Settle(screen);
 
-  ClickAt(40 + 250, 30 + 60);  // on Right
+  ClickAt({40 + 250, 30 + 60});  // on Right
   Settle(screen);
   EXPECT_EQ(log, (TMessageLog{"Right:LDOWN", "Right:LUP"}));
   EXPECT_EQ(right->clicks, 1);
@@ -92,9 +58,9 @@ TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixe
   EXPECT_EQ(left->clicks, 0);
 
   // Keys arrive as virtual keys by their place on the keyboard.
-  Key(XK_q);
-  Key(XK_5);
-  Key(XK_Return);
+  PressKey(XK_q);
+  PressKey(XK_5);
+  PressKey(XK_Return);
   Settle(screen);
   EXPECT_EQ(right->keys, (std::vector<WPARAM>{'Q', '5', VK_RETURN}));
 
@@ -103,21 +69,9 @@ TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixe
   right->Invalidate();
   Settle(screen);
   gfx::TBitmap headless = Screenshot();
-  XImage* shot = XGetImage(input_, screen.Window(), 0, 0, static_cast<unsigned>(headless.Width()),
-                           static_cast<unsigned>(headless.Height()), AllPlanes, ZPixmap);
-  ASSERT_NE(shot, nullptr);
-  int differing = 0;
-  for (int y = 0; y < headless.Height(); ++y)
-    for (int x = 0; x < headless.Width(); ++x) {
-      unsigned long p = XGetPixel(shot, x, y);
-      TColor c = gfx::RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
-      differing += c != headless.Pixel(x, y);
-    }
-  XDestroyImage(shot);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(testing::PixelsDiffering(input_, screen, headless), 0);
   EXPECT_EQ(headless.Pixel(40 + 250, 30 + 60), gfx::RGB(0, 160, 90));
   SaveScreenshot(testing::OutputPath("x11_headless.png").c_str());
-  SetPresenter(nullptr);
 }
 
 TEST(X11ScreenOpen, AMissingDisplayIsAClearError) {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/gfx/textengine.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/form.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  int status = 0;
   try {
     ui::SetScreenSize(480, 320);
     ui::TForm form;
@@ -64,9 +66,10 @@ int main(int argc, char** argv) {
       ui::SetPresenter(nullptr);
     }
     if (!screenshot.empty()) ui::SaveScreenshot(screenshot.c_str());
-    return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "uidemo: %s\n", e.what());
-    return 1;
+    status = 1;
   }
+  gfx::ReleaseTextEngine();  // as the library's unload step does: nothing of fontconfig's is left at exit
+  return status;
 }

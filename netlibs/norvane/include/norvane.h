@@ -126,14 +126,15 @@ NORVANE_API int32_t SetReadWritePersistentProcs(void* module, NvReadPersistentPr
  * Server names come from NORVANE_SERVERS first, then from the [Norvane] section of the file named by
  * NORVANE_CONFIG. `param` is reserved: callers pass an empty text and its value is ignored. Initialising again
  * replaces the settings and closes the open connections. Answers 1 when ready; 0 when the station name is NULL or
- * empty, or when a setting is malformed (a value that is not host:port, a limit that is not a positive number, an
- * INI file over 1 MiB). A missing or unreadable file is not an error. Having no server names is not an error
- * either: calls then fail with "unknown server name". */
+ * empty, when a setting is malformed (a value that is not host:port, a limit that is not a positive number, an
+ * INI file over 1 MiB), or when no source names any server ("no server names: ..."). A failed initialisation
+ * leaves an earlier one as it was. A missing or unreadable file is not an error by itself. */
 NORVANE_API int32_t RPCInit(const unsigned char* shortStation, const char* param);
 
 /* As RPCInit, with server names and limits read first from the [Norvane] section of `configFile` (NULL or ""
  * means no file; a missing file is not fatal); names missing there fall back to what RPCInit reads. The limits
- * of every source apply (the lowest wins). */
+ * of every source apply (the lowest wins). Fails like RPCInit when neither the file nor the environment names a
+ * server. */
 NORVANE_API int32_t RPCInitEx(const unsigned char* shortStation, const char* configFile);
 
 /* Calls procedure `shortProc` on server `shortServer` (short texts) with args[0..high] (high -1: no arguments).
@@ -142,13 +143,15 @@ NORVANE_API int32_t RPCInitEx(const unsigned char* shortStation, const char* con
  * 4, 6, 12, 16) through realloc, objects (tag 7) through the read procedure with two transports holding the
  * received struc and data bytes. Object arguments are written through the write procedure into two fresh
  * transports with the select text "*"; a NULL object travels as an empty object and arrives as NULL.
- * Answers 0 on failure: not initialised, module not registered, unknown server name (all at once), unsupported tag
- * (5, 8, 9, 10, 13, 14, 15, 17+), object values without read/write procedures, refused connection, time-out, a
- * malformed reply, or the server's error reply (its text is then NvGetLastError()). When a failure happens after
+ * Answers 0 on failure: not initialised, module not registered, unknown server name, more than 1048576 arguments
+ * (with the text a server gives such a frame: "malformed request: value count N exceeds the frame"), unsupported
+ * tag (5, 8, 9, 10, 13, 14, 15, 17+), object values without read/write procedures (all these before anything is
+ * sent), refused connection, time-out, a malformed reply, or the server's error reply (its text is then
+ * NvGetLastError()). When a failure happens after
  * *results was resized, *results holds the values made so far and integer 0 elsewhere: release it as usual.
  * `timeoutMs` (> 0) bounds connect, send and receive together; NORVANE_MAX_TIMEOUT_MS / MaxTimeoutMs may lower it.
  * `option` is reserved (callers pass 0). Safe to call from several threads; calls to one server take turns.
- * On hosts with more than two processors the caller looks for the reply for up to 50 microseconds before it sleeps,
+ * On hosts with two processors or more the caller looks for the reply for up to 50 microseconds before it sleeps,
  * as long as the server's recent replies came that fast. */
 NORVANE_API int32_t RPCExecWArgsVarRec(void* module, const unsigned char* shortServer, const unsigned char* shortProc,
                                        const NvVarRec* args, int32_t high, NvVarRec** results, int32_t timeoutMs,
@@ -157,8 +160,8 @@ NORVANE_API int32_t RPCExecWArgsVarRec(void* module, const unsigned char* shortS
 /* Closes every connection; calls fail until the next RPCInit / RPCInitEx. Registered modules are kept. */
 NORVANE_API void RPCFinalize(void);
 
-/* The text of the last failure of a norvane operation on this thread, "" after a success. Valid until the next
- * norvane operation on this thread. */
+/* The text of the last failure of a norvane operation on this thread, "" after a success; texts longer than 4095
+ * bytes are cut. Valid until the next norvane operation on this thread. */
 NORVANE_API const char* NvGetLastError(void);
 
 /* ---- Server half --------------------------------------------------------------------------------------------- */

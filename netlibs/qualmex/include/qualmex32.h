@@ -12,7 +12,9 @@
  *   Until SetLogFileInfo names a file, lines go to the file named by the environment variable QUALMEX_DEFAULT_LOG
  *   (read once, when the library first does anything), or nowhere when it is unset or empty. The library never writes
  *   to stdout or stderr. The file is opened for appending and created (mode 0666 less the umask) when missing; its
- *   folder is never created. When the file cannot be opened, lines go nowhere until SetLogFileInfo succeeds.
+ *   folder is never created. When the file cannot be opened, lines go nowhere; each later line tries again. A file
+ *   removed, or moved away, while the library writes to it (log rotation by another program, a cleaned folder) is
+ *   made again under its path for the next line.
  *   The file is closed when the library is unloaded.
  *
  * Log line format (one line per processed record that is not ignored, written with a single write()):
@@ -54,7 +56,7 @@ extern "C" {
 #define QUALMEX_OK 0
 #define QUALMEX_ERR_INVALID_ARGUMENT (-1) /* NULL or empty path, or a path holding a zero byte */
 #define QUALMEX_ERR_BAD_RECORD (-2)       /* NULL record, or its size field is not QUALMEX_ERROR_REC_SIZE */
-#define QUALMEX_ERR_OPEN (-3)             /* the log file could not be opened; lines go nowhere */
+#define QUALMEX_ERR_OPEN (-3)             /* the log file could not be opened; lines go nowhere until it can be */
 #define QUALMEX_ERR_WRITE (-4)            /* a line was due but the log file is not open or the write failed */
 
 /* Error record handed to ProcessErrorRec: packed, little-endian, fields back to back. */
@@ -84,7 +86,8 @@ extern "C" {
 /*
  * Points the log at the file named by the short text shortPath. Keeps the open file when the path is unchanged (the
  * limits are updated), so calling it for every request is cheap; retries the open when the previous one failed.
- * On failure the previous file is closed and later lines go nowhere. `reserved` is ignored.
+ * On failure the previous file is closed and later lines go nowhere until the file can be opened (each line tries
+ * again). `reserved` is ignored.
  * Returns QUALMEX_OK, QUALMEX_ERR_INVALID_ARGUMENT (state unchanged) or QUALMEX_ERR_OPEN.
  */
 QUALMEX_API int32_t SetLogFileInfo(int32_t reserved, const unsigned char* shortPath, int32_t maxFileSize,

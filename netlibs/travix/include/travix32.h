@@ -50,9 +50,7 @@ TX_API int32_t SendSignal(int32_t target, int32_t code, intptr_t data, int32_t r
 
 /* Takes the oldest signal queued for the calling task (adopting the thread if need be). A signal already queued
  * is returned at once; otherwise the call sleeps until a signal arrives (which wakes it at once) or timeoutMs
- * milliseconds have passed. On hosts with more than two processors it first looks for a signal for up to 50
- * microseconds without sleeping, so that a signal sent soon costs no wake-up. timeoutMs 0 only looks; a negative
- * timeoutMs waits without limit.
+ * milliseconds have passed. timeoutMs 0 only looks; a negative timeoutMs waits without limit.
  * Returns 1 with rec filled, 0 when the time ran out, rec is NULL, or TerminateAll ends the wait (rec untouched).
  * While TerminateAll runs every call returns 0 at once. */
 TX_API int32_t GetSignalWithTimeOut(TxSignalRec* rec, int32_t timeoutMs);
@@ -60,8 +58,9 @@ TX_API int32_t GetSignalWithTimeOut(TxSignalRec* rec, int32_t timeoutMs);
 /* Starts a task that runs proc once on a pool thread and returns its handle without waiting for it; -1 when proc
  * is NULL, no thread could be started, or TerminateAll runs. An idle pool thread is reused; the pool grows by one
  * thread only when every pool thread is busy. Idle pool threads stay until TerminateAll or unloading; a pool thread
- * that has just become idle looks for its next task for up to 50 microseconds (on hosts with more than two
- * processors) before it sleeps.
+ * that has just become idle looks for its next task for up to 50 microseconds (on hosts with two or more
+ * processors) before it sleeps; after four such looks in a row that found none, only every sixteenth idle period
+ * is looked at, until a look finds a task again.
  * The handle is valid until proc returns; then signals and synchronised procedures still queued for it are dropped.
  * stackSize and flag are accepted and ignored (pool threads have the platform's default stack, far above 32 KiB).
  * shortName is a short text (length byte, then at most 255 characters) or NULL; its first 15 characters name the

@@ -1,0 +1,98 @@
+// The components in a real X11 window under an Xvfb of the test's own: touches on keypad buttons type into the
+// numeric editor through GM_INPUTCHAR, and the text editor types its layout's letters whatever keyboard layout the
+// X server has active.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/buttons.h"
+#include "components/components_testing.h"
+#include "components/numeditor.h"
+#include "components/texteditor.h"
+#include "platform/ui/eventloop.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/ui_testing.h"
+#include "platform/ui/x11screen.h"
+
+// Last: the X headers' macros would clash with the headers above.
+#include "platform/ui/x11_testing.h"
+
+#include <X11/keysym.h>
+
+namespace components {
+namespace {
+
+// A keypad button's caption goes up to the form as GM_INPUTCHAR; the form names the editor that takes it.
+class TKeypad : public classes::TObject {
+  ORB_CLASS(TKeypad, classes::TObject)
+
+ public:
+  void Press(classes::TObject* sender) {
+    auto* b = classes::As<TGCustomButton>(sender);
+    ui::SendMessage(b->Handle(), GM_INPUTCHAR, 0, static_cast<unsigned char>(b->Text()[0]));
+  }
+};
+
+using ComponentsX11 = ui::testing::X11InputTest;
+
+TEST_F(ComponentsX11, KeypadTouchesAndKeysOfAnyLayoutReachTheEditors) {
+  testing::TTargetForm form;
+  form.SetBounds(0, 0, 400, 300);
+  form.SetColor(gfx::clWhite);
+  auto* amount = new TNumEditor(&form);
+  amount->SetBounds(10, 10, 180, 40);
+  amount->SetParent(&form);
+  auto* guest = new TGEditor(&form);
+  guest->SetBounds(200, 10, 190, 40);
+  guest->SetParent(&form);
+  TKeypad keypad;
+  std::vector<TGButton*> keys;
+  for (const char* caption : {"4", "2", "7"}) {
+    auto* key = new TGButton(&form);
+    key->SetBounds(10 + 60 * static_cast<int>(keys.size()), 60, 56, 50);
+    key->SetText(caption);
+    key->OnButtonPress = TOnButtonPress::Bind<&TKeypad::Press>(&keypad);
+    key->SetParent(&form);
+    keys.push_back(key);
+  }
+  form.target = amount;
+  form.Show();
+  ui::ProcessAllMessages();
+  ui::TX11Screen screen(xvfb_.Display(), "components test");
+  ui::SetPresenter(&screen);
+  Settle(screen);
+
+  for (TGButton* key : {keys[0], keys[1], keys[2], keys[1]}) {
+    Touch(*key);
+    Settle(screen);
+  }
+  EXPECT_EQ(amount->Text(), "4272");
+
+  // The X server's keyboard now types other letters on the keys Q and ' (a Latin a and a Cyrillic ze): the editor
+  // still types the Russian layout's letters of those places, Й and Э.
+  const KeyCode q = XKeysymToKeycode(input_, XK_q);
+  const KeyCode quote = XKeysymToKeycode(input_, XK_apostrophe);
+  ASSERT_NE(q, 0);
+  ASSERT_NE(quote, 0);
+  KeySym a[2] = {XK_a, XK_A};
+  KeySym ze[2] = {XK_Cyrillic_ze, XK_Cyrillic_ZE};
+  XChangeKeyboardMapping(input_, q, 2, a, 1);
+  XChangeKeyboardMapping(input_, quote, 2, ze, 1);
+  XSync(input_, False);
+  Touch(*guest);
+  Settle(screen);
+  ASSERT_TRUE(guest->Focused());
+  PressKeycode(q);
+  PressKeycode(quote);
+  Settle(screen);
+  EXPECT_EQ(guest->Text(), "\xC9\xDD");
+
+  // The window shows the headless pixels, caret included.
+  gfx::TBitmap headless = ui::Screenshot();
+  EXPECT_EQ(ui::testing::PixelsDiffering(input_, screen, headless), 0);
+  ui::SaveScreenshot(ui::testing::OutputPath("components_x11.png").c_str());
+}
+
+}  // namespace
+}  // namespace components

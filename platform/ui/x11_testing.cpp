@@ -1,0 +1,60 @@
+#include "platform/ui/control.h"
+#include "platform/ui/eventloop.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/x11_testing.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace ui::testing {
+
+void X11InputTest::SetUp() {
+  if (!xvfb_.Running()) GTEST_SKIP() << "no X server for this test: " << xvfb_.Problem();
+  input_ = XOpenDisplay(xvfb_.Display().c_str());
+  ASSERT_NE(input_, nullptr);
+  int event, error, major, minor;
+  if (!XTestQueryExtension(input_, &event, &error, &major, &minor)) GTEST_SKIP() << "the X server lacks XTEST";
+}
+
+void X11InputTest::TearDown() {
+  SetPresenter(nullptr);
+  if (input_) XCloseDisplay(input_);
+}
+
+void X11InputTest::Settle(TX11Screen& screen) {
+  XSync(input_, False);
+  for (int i = 0; i < 20; ++i) {
+    screen.PumpInput(10);
+    ProcessAllMessages();
+  }
+}
+
+void X11InputTest::ClickAt(gfx::TPoint p) {
+  XTestFakeMotionEvent(input_, DefaultScreen(input_), p.x, p.y, 0);
+  XTestFakeButtonEvent(input_, 1, True, 0);
+  XTestFakeButtonEvent(input_, 1, False, 0);
+}
+
+void X11InputTest::Touch(const TControl& c) { ClickAt(c.ClientToScreen({c.Width() / 2, c.Height() / 2})); }
+
+void X11InputTest::PressKeycode(KeyCode code) {
+  XTestFakeKeyEvent(input_, code, True, 0);
+  XTestFakeKeyEvent(input_, code, False, 0);
+}
+
+int PixelsDiffering(Display* display, const TX11Screen& screen, const gfx::TBitmap& expected) {
+  XImage* shot = XGetImage(display, screen.Window(), 0, 0, static_cast<unsigned>(expected.Width()),
+                           static_cast<unsigned>(expected.Height()), AllPlanes, ZPixmap);
+  if (!shot) return -1;
+  int differing = 0;
+  for (int y = 0; y < expected.Height(); ++y)
+    for (int x = 0; x < expected.Width(); ++x) {
+      const unsigned long p = XGetPixel(shot, x, y);
+      differing += gfx::RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)) !=
+                   expected.Pixel(x, y);
+    }
+  XDestroyImage(shot);
+  return differing;
+}
+
+}  // namespace ui::testing

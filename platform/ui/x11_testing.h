@@ -1,0 +1,42 @@
+// Tests of windows under a real X server: an Xvfb of the test's own, a client connection that fakes input with
+// XTEST, and a comparison of a window's pixels with the headless screen's. Include this header last: the X
+// headers' macros would clash with headers after them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/geometry.h"
+#include "platform/ui/control.h"
+#include "platform/ui/ui_testing.h"
+#include "platform/ui/x11screen.h"
+
+#include <X11/Xlib.h>
+
+namespace ui::testing {
+
+// A fixture with its own Xvfb and an input connection to it. Tests skip, saying why, where there is no Xvfb or the
+// server lacks XTEST. TearDown takes away any presenter the test set.
+class X11InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the loop until the X server's events are taken and handled.
+  void Settle(TX11Screen& screen);
+  // A left click at a point of the screen.
+  void ClickAt(gfx::TPoint screenPoint);
+  // A left click at the centre of the control.
+  void Touch(const TControl& control);
+  void PressKeycode(KeyCode code);
+  void PressKey(KeySym sym) { PressKeycode(XKeysymToKeycode(input_, sym)); }
+
+  TXvfb xvfb_;
+  Display* input_ = nullptr;
+};
+
+// How many pixels of the window's top-left corner, as large as `expected`, differ from it; -1 when the window
+// cannot be read.
+int PixelsDiffering(Display* display, const TX11Screen& screen, const gfx::TBitmap& expected);
+
+}  // namespace ui::testing

@@ -1,0 +1,24 @@
+/* What the C hosts share: their check macro, and the demo central server as a child process with a fresh database in
+ * the host's folder. */
+#pragma once
+
+#include <stddef.h>
+#include <stdio.h>
+
+/* The number of checks that failed so far. */
+extern int failures;
+
+#define CHECK(condition, ...)                          \
+  do {                                                 \
+    if (!(condition)) {                                \
+      ++failures;                                      \
+      fprintf(stderr, "FAILED line %d: ", __LINE__);   \
+      fprintf(stderr, __VA_ARGS__);                    \
+      fputc('\n', stderr);                             \
+    }                                                  \
+  } while (0)
+
+/* Makes `folder`, starts relayhub (the executable `binary`) there on a free loopback port, stopped when the host
+ * exits, and writes the configuration file `<folder>/bar.ini` of station Bar2 that names it; the file's path goes to
+ * `config`. 0 when all is ready, else the status the host ends with (2: no folder, 1: no server or file). */
+int SetUpHub(const char* binary, const char* folder, char* config, size_t size);

@@ -1,0 +1,43 @@
+// The gallery's form: a touch-screen form of the component library, read from a component stream file (or built
+// by MakeSampleForm, which is how the repository's sample was made). The form answers GM_GETTARGET with the editor
+// that should take typed characters, so that keypad buttons type into it through GM_INPUTCHAR, and publishes the
+// methods its buttons' events name in the stream.
+#pragma once
+
+#include "components/buttons.h"
+#include "platform/ui/form.h"
+
+namespace gallery {
+
+class TGalleryForm : public ui::TForm {
+  ORB_CLASS(TGalleryForm, ui::TForm)
+
+ public:
+  explicit TGalleryForm(classes::TComponent* owner = nullptr);
+  static void Publish(classes::Publisher<TGalleryForm>& p);
+  void WndProc(ui::TMessage& m) override;
+
+  // A keypad button: its caption's first character goes to the target editor as GM_INPUTCHAR ("<" as the
+  // numeric editors' backspace, "D").
+  void KeypadPress(classes::TObject* sender);
+  // The pay button: the progress bar (named "Progress") moves a tenth on, the status bar ("Status") tells it.
+  void PayPress(classes::TObject* sender);
+
+  // The editor typed characters go to: the focused editor, else the component named "Amount".
+  ui::TWinControl* InputTarget() const;
+};
+
+// Fills `form` with the sample: a keypad on a panel, a numeric and a text editor, labels, a clock, a static text,
+// a progress bar, a picture, buttons and a status bar.
+void MakeSampleForm(TGalleryForm& form);
+
+// What the headless gallery does: touches the keypad (1 2 3 . 4 5 6 and the backspace, so the amount reads
+// 123.45), touches the guest editor and types the keys V F R C B V (the Russian layout makes them "МАКСИМ"), and
+// touches the pay button once.
+void TouchAndType(TGalleryForm& form);
+
+// Reads the form from a component stream file (one-stream layout) / writes it to one.
+void LoadForm(TGalleryForm& form, const rtl::AnsiString& path);
+void SaveForm(TGalleryForm& form, const rtl::AnsiString& path);
+
+}  // namespace gallery
