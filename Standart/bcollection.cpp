@@ -1,8 +1,5 @@
 #include "Standart/bcollection.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,59 +26,15 @@ void TBCollection::SetItem(int32_t index, TObject* item) {
   items_[index] = item;
 }
 
-namespace {
-
-// Arrays from a megabyte on live in pages of their own: growing remaps the pages instead of copying every entry
-// into a new block (a fifth more at a time, a large collection would copy itself five times over while it grows),
-// and the new entries are the system's zeroed pages until they are used.
-constexpr size_t kPagedBytes = size_t{1} << 20;
-
-size_t PagesFor(size_t bytes) {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return (bytes + page - 1) / page * page;
-}
-
-}  // namespace
-
 void TBCollection::SetCapacity(int32_t n) {
   if (n < 0) n = 0;
   if (n < count_) n = count_;
   if (n > kMaxCapacity) n = kMaxCapacity;
   if (n == capacity_) return;
-  const size_t bytes = static_cast<size_t>(n) * sizeof(TObject*);
-  const size_t held = static_cast<size_t>(capacity_) * sizeof(TObject*);
-  if (bytes >= kPagedBytes) {
-    void* grown;
-    if (paged_) {
-      grown = mremap(items_, PagesFor(held), PagesFor(bytes), MREMAP_MAYMOVE);
-    } else {
-      grown = mmap(nullptr, PagesFor(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (grown != MAP_FAILED && held > 0) std::memcpy(grown, items_, held);
-    }
-    if (grown == MAP_FAILED) throw rtl::EOutOfMemory();
-    if (!paged_) std::free(items_);
-    // Entries beyond the old capacity are zero, except those in the old last page (kept by a shrink).
-    if (paged_ && bytes > held) {
-      std::memset(static_cast<char*>(grown) + held, 0, std::min(bytes, PagesFor(held)) - held);
-    }
-    items_ = static_cast<TObject**>(grown);
-    paged_ = true;
-  } else if (paged_) {
-    void* kept = n == 0 ? nullptr : std::malloc(bytes);
-    if (n > 0 && !kept) throw rtl::EOutOfMemory();
-    if (n > 0) std::memcpy(kept, items_, bytes);  // a shrink: n is below the capacity
-    munmap(items_, PagesFor(held));
-    items_ = static_cast<TObject**>(kept);
-    paged_ = false;
-  } else if (n == 0) {
-    std::free(items_);
-    items_ = nullptr;
-  } else {
-    void* grown = std::realloc(items_, bytes);
-    if (!grown) throw rtl::EOutOfMemory();
-    items_ = static_cast<TObject**>(grown);
-    if (n > capacity_) std::memset(items_ + capacity_, 0, static_cast<size_t>(n - capacity_) * sizeof(TObject*));
-  }
+  // Large arrays grow by remapping their pages: a fifth more at a time, copying would move every entry five times
+  // over while a large collection fills.
+  block_.Resize(static_cast<size_t>(n) * sizeof(TObject*), true);
+  items_ = static_cast<TObject**>(block_.Data());
   capacity_ = n;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/classes/persistent.h"
+#include "platform/rtl/resizableblock.h"
 
 namespace standart {
 
@@ -76,11 +77,11 @@ class TBCollection : public TPersistent {
 
  private:
   void SiftDown(int32_t k, int32_t range);
-  TObject** items_ = nullptr;
+  rtl::TResizableBlock block_;
+  TObject** items_ = nullptr;  // block_'s entries
   int32_t capacity_ = 0;
   int32_t delta_ = 1;
   int32_t count_ = 0;
-  bool paged_ = false;  // items_ is a mapping of pages of its own (large arrays), not a block of the C heap
 };
 
 }  // namespace standart
