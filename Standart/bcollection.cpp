@@ -1,5 +1,6 @@
 #include "Standart/bcollection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,8 +20,6 @@ TBCollection::~TBCollection() {
   SetCapacity(0);
 }
 
-TObject* TBCollection::GetItem(int32_t index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
-
 void TBCollection::SetItem(int32_t index, TObject* item) {
   if (index < 0 || index >= count_) return;
   ValidateEntry(item);
@@ -32,15 +31,10 @@ void TBCollection::SetCapacity(int32_t n) {
   if (n < count_) n = count_;
   if (n > kMaxCapacity) n = kMaxCapacity;
   if (n == capacity_) return;
-  if (n == 0) {
-    std::free(items_);
-    items_ = nullptr;
-  } else {
-    void* grown = std::realloc(items_, static_cast<size_t>(n) * sizeof(TObject*));
-    if (!grown) throw rtl::EOutOfMemory();
-    items_ = static_cast<TObject**>(grown);
-    if (n > capacity_) std::memset(items_ + capacity_, 0, static_cast<size_t>(n - capacity_) * sizeof(TObject*));
-  }
+  // Large arrays grow by remapping their pages: a fifth more at a time, copying would move every entry five times
+  // over while a large collection fills.
+  block_.Resize(static_cast<size_t>(n) * sizeof(TObject*), true);
+  items_ = static_cast<TObject**>(block_.Data());
   capacity_ = n;
 }
 
@@ -71,7 +65,9 @@ void TBCollection::InsertAt(int32_t index, TObject* item) {
     SetCapacity(static_cast<int32_t>(std::min<int64_t>(grown, kMaxCapacity)));
     if (count_ == capacity_) return;
   }
-  std::memmove(items_ + index + 1, items_ + index, static_cast<size_t>(count_ - index) * sizeof(TObject*));
+  if (index < count_) {
+    std::memmove(items_ + index + 1, items_ + index, static_cast<size_t>(count_ - index) * sizeof(TObject*));
+  }
   items_[index] = item;
   ++count_;
 }

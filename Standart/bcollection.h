@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/classes/persistent.h"
+#include "platform/rtl/resizableblock.h"
 
 namespace standart {
 
@@ -30,7 +31,7 @@ class TBCollection : public TPersistent {
   int32_t Delta() const { return delta_; }
 
   // The reference at the index, or null when the index is outside 0..Count-1.
-  TObject* GetItem(int32_t index) const;
+  TObject* GetItem(int32_t index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
   // Replaces the reference when 0 <= index < Count; otherwise nothing.
   void SetItem(int32_t index, TObject* item);
   // SetCount(0): the items are not disposed of.
@@ -76,7 +77,8 @@ class TBCollection : public TPersistent {
 
  private:
   void SiftDown(int32_t k, int32_t range);
-  TObject** items_ = nullptr;
+  rtl::TResizableBlock block_;
+  TObject** items_ = nullptr;  // block_'s entries
   int32_t capacity_ = 0;
   int32_t delta_ = 1;
   int32_t count_ = 0;

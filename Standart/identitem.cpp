@@ -10,8 +10,6 @@ namespace standart {
 
 using classes::TypeKind;
 
-TIdentItem::TIdentItem(int32_t, TObject*) {}
-
 int32_t TIdentItem::GetId() const { throw classes::EAbstractError(rtl::consts::kAbstractError); }
 
 void TIdentItem::Assign(const TPersistent* source) {

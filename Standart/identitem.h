@@ -38,7 +38,7 @@ class TIdentItem : public TPersistent {
 
  public:
   // The key and the owner (the object that holds the collection, or null) are ignored here.
-  explicit TIdentItem(int32_t id = 0, TObject* owner = nullptr);
+  explicit TIdentItem(int32_t = 0, TObject* = nullptr) {}
   ~TIdentItem() override = default;
 
   // The item's key; EAbstractError "Abstract Error" in a class that does not provide one.

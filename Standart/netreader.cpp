@@ -126,9 +126,10 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
   }
   // A cache serves the items of one class; an item of another class (merged into a sorted collection) resolves
   // its names itself.
-  if (cache && cache->Class && cache->Class != instance->ClassType()) cache = nullptr;
+  const classes::TClass* instanceClass = instance->ClassType();
+  if (cache && cache->Class && cache->Class != instanceClass) cache = nullptr;
   if (cache) {
-    cache->Class = instance->ClassType();
+    cache->Class = instanceClass;
     // A later item whose schema holds exactly the names the first one resolved, and then its end marker.
     const std::string& names = cache->Names;
     const size_t end = strucPos_ + names.size();
@@ -139,7 +140,11 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
       strucPos_ = end + 2;
       const PropCache::Entry* inPlace = nullptr;  // the entry being moved in place, for the error's text
       try {
-        for (const PropCache::Entry& entry : cache->Entries) {
+        const std::vector<PropCache::Entry>& entries = cache->Entries;
+        // Straight from the buffer while the values lie whole in it in their usual forms; the others one by one.
+        for (size_t i = ReadFieldsInPlace(instance, entries, 0); i < entries.size();
+             i = ReadFieldsInPlace(instance, entries, i + 1)) {
+          const PropCache::Entry& entry = entries[i];
           inPlace = &entry;
           if (ReadIntoField(instance, entry)) continue;
           inPlace = nullptr;
@@ -183,6 +188,46 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
       CompRWAssert(__LINE__);
     }
   }
+}
+
+size_t TNetReader::ReadFieldsInPlace(TPersistent* instance, const std::vector<PropCache::Entry>& entries,
+                                     size_t from) {
+  // Through local pointers: the compiler cannot keep the buffer position in a register across byte stores.
+  const PropCache::Entry* const list = entries.data();
+  const size_t count = entries.size();
+  const uint8_t* at = buffer_ + bufPos_;
+  const uint8_t* const end = buffer_ + bufEnd_;
+  size_t i = from;
+  for (; i < count; ++i) {
+    const PropCache::Entry& e = list[i];
+    const FieldOp op = e.Op;
+    int32_t value;
+    if (op == FieldOp::Int32 || op == FieldOp::UInt32) {  // the common case first, without a jump table
+      if (end - at < 5 || !TakeInteger(at, value)) break;
+      *FieldAt<uint32_t>(instance, e.Field) = static_cast<uint32_t>(value);
+    } else if (op == FieldOp::ShortText) {
+      if (end - at < 2 || at[0] != classes::tagString) break;
+      const uint8_t length = at[1];
+      if (end - at - 2 < length) break;
+      StoreShortText(instance, e.Field, std::string_view(reinterpret_cast<const char*>(at + 2), length));
+      at += 2 + length;
+    } else if (op == FieldOp::Boolean) {
+      if (at == end) break;
+      const uint8_t tag = at[0];
+      if (tag == classes::tagTrue || tag == classes::tagFalse) {
+        *FieldAt<uint8_t>(instance, e.Field) = tag == classes::tagTrue;
+        ++at;
+      } else {
+        if (end - at < 5 || !TakeInteger(at, value)) break;
+        *FieldAt<uint8_t>(instance, e.Field) = static_cast<uint8_t>(value) != 0;
+      }
+    } else {
+      if (end - at < 5 || !TakeInteger(at, value)) break;
+      StoreInteger(instance, op, e.Field, value);
+    }
+  }
+  bufPos_ = static_cast<int32_t>(at - buffer_);
+  return i;
 }
 
 const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
@@ -435,12 +480,12 @@ void TNetReader::ReadSortCollection(TSortCollection* collection, classes::TObjec
     const size_t schema = strucPos_;
     PropCache cache;
     int32_t count = 0;
+    rtl::AnsiString failure;  // why the first item could not be made (only the first one's is reported)
     while (!EndOfList()) {
       if (!PlainForm) strucPos_ = schema;
       const int32_t id = ReadInteger();
       TIdentItem* item = nullptr;
       bool isNew = false;
-      rtl::AnsiString failure;
       try {
         if (!accept) {
           auto it =

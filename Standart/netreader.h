@@ -145,6 +145,9 @@ class TNetReader : public classes::TReader {
         return true;
     }
   }
+  // The values of entries[from...] (all moved in place) taken straight from the buffer, each while it lies whole
+  // there in the form ReadIntoField stores in place; returns the index of the first that does not, or the count.
+  size_t ReadFieldsInPlace(classes::TPersistent* instance, const std::vector<PropCache::Entry>& entries, size_t from);
   void ReadValueInto(classes::TPersistent* instance, const classes::PropInfo* p, bool trusted);
   void ReadObjectProperty(classes::TPersistent* instance, const classes::PropInfo* p);
   void ReadItemBody(TSortCollection* collection, TIdentItem* item, bool isNew, PropCache* cache);

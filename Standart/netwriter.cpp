@@ -1,5 +1,7 @@
 #include "Standart/netwriter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "Standart/comprwerror.h"
@@ -33,6 +35,8 @@ class Finally {
 };
 
 constexpr double kMillisecondsPerDay = 86400000;
+// How far ahead the writer asks for the memory of a sorted collection's items.
+constexpr int32_t kItemsAhead = 4;
 
 // A date and time as milliseconds since 30 December 1899, the product truncated toward zero.
 int64_t DateTimeToMilliseconds(double days) {
@@ -92,7 +96,7 @@ void TNetWriter::WriteStrucName(std::string_view name) {
   strucPos_ += length + 1;
 }
 
-void TNetWriter::WriteStrucEnd() {
+void TNetWriter::WriteStrucEndSlowly() {
   const char marker[2] = {0, static_cast<char>(Level)};
   if (BuildingStruc && strucPos_ == struc_.size()) {
     struc_.append(marker, 2);
@@ -170,23 +174,30 @@ TNetWriter::PropList TNetWriter::SelectedProperties(const TPersistent* object) c
 }
 
 void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
-  PropList own;
-  if (!shared) {
-    own = SelectedProperties(object);
-    shared = &own;
+  if (shared) {
+    WriteListedProperties(object, *shared, object->ClassType() == shared->Class);
+    return;
   }
-  const bool trusted = object->ClassType() == shared->Class;
+  PropList own = SelectedProperties(object);
+  WriteListedProperties(object, own, true);
+}
+
+void TNetWriter::WriteListedProperties(TPersistent* object, PropList& list, bool trusted) {
   // An item of a collection that follows its schema: the names are the ones the first item wrote.
-  const std::string& names = shared->Names;
-  if (trusted && shared->AllInPlace && !BuildingStruc && NamePrefix.empty() &&
-      (shared->FollowedAt == strucPos_ || struc_.compare(strucPos_, names.size(), names) == 0)) {
-    shared->FollowedAt = strucPos_;
+  const std::string& names = list.Names;
+  if (trusted && list.AllInPlace && !BuildingStruc && NamePrefix.empty() &&
+      (list.FollowedAt == strucPos_ || struc_.compare(strucPos_, names.size(), names) == 0)) {
+    list.FollowedAt = strucPos_;
     strucPos_ += names.size();
-    for (const PropList::Entry& e : shared->Props) WriteInPlace(object, e);
+    const size_t count = list.Props.size();
+    for (size_t i = WriteFieldsInPlace(object, list.Props, 0); i < count;
+         i = WriteFieldsInPlace(object, list.Props, i + 1)) {
+      WriteInPlace(object, list.Props[i]);  // at the end of the buffer: through its checks, which empty it
+    }
     object->DeclareProperties(this);
     return;
   }
-  for (const PropList::Entry& e : shared->Props) {
+  for (const PropList::Entry& e : list.Props) {
     const PropInfo* p = e.Prop;
     if (!p->IsStored(object)) continue;
     if (trusted && e.Op != FieldOp::General) {
@@ -197,6 +208,36 @@ void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
     WriteProperty(object, p, trusted);
   }
   object->DeclareProperties(this);
+}
+
+size_t TNetWriter::WriteFieldsInPlace(const TPersistent* object, const std::vector<PropList::Entry>& props,
+                                      size_t from) {
+  // Through a local pointer: the compiler cannot keep the buffer position in a register across byte stores.
+  const PropList::Entry* const entries = props.data();
+  const size_t count = props.size();
+  uint8_t* at = buffer_ + bufPos_;
+  uint8_t* const end = buffer_ + kBufferSize;
+  size_t i = from;
+  for (; i < count; ++i) {
+    const PropList::Entry& e = entries[i];
+    const FieldOp op = e.Op;
+    if (op == FieldOp::Int32 || op == FieldOp::UInt32) {  // the common case first, without a jump table
+      if (end - at < 5) break;
+      at = PutInteger(at, *FieldAt<int32_t>(object, e.Field));
+    } else if (op == FieldOp::ShortText) {
+      const std::string_view text = LoadShortText(object, e.Field);
+      if (static_cast<size_t>(end - at) < text.size() + 2) break;
+      at = PutString(at, text);
+    } else if (op == FieldOp::Boolean) {
+      if (at == end) break;
+      *at++ = *FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse;
+    } else {
+      if (end - at < 5) break;
+      at = PutInteger(at, static_cast<int32_t>(LoadInteger(object, op, e.Field)));
+    }
+  }
+  bufPos_ = static_cast<int32_t>(at - buffer_);
+  return i;
 }
 
 void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trusted) {
@@ -380,6 +421,11 @@ void TNetWriter::WriteSortCollection(TSortCollection* collection) {
     bool listBuilt = false;
     for (int32_t i = 0; i < collection->Count(); ++i) {
       TIdentItem* item = collection->GetItem(i);
+      // The items are apart in memory: the ones a few places ahead are asked for while this one is written.
+      if (TIdentItem* ahead = collection->GetItem(i + kItemsAhead)) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+      }
       if (!item->ShouldWrite(collection, this)) continue;
       try {
         if (item->ClassType() != itemClass) CompRWError(kItemsOfOneType, {});
@@ -390,7 +436,7 @@ void TNetWriter::WriteSortCollection(TSortCollection* collection) {
           shared = SelectedProperties(item);
           listBuilt = true;
         }
-        WriteProperties(item, &shared);
+        WriteListedProperties(item, shared, true);  // the list's class, checked above
         WriteStrucEnd();
         BuildingStruc = false;
         written = true;
@@ -443,12 +489,133 @@ void TNetWriter::DeclareBinaryProperty(std::string_view name, const classes::TSt
 
 // --- WriteObject ---
 
+namespace {
+
+// Writes the object and puts the struc part into its stream; after a failure too, so that the streams keep what
+// was written up to it.
+void WriteTopAndFinish(TNetWriter& writer, TPersistent* object, std::string_view select) {
+  try {
+    writer.WriteTop(object, select);
+  } catch (...) {
+    try {
+      writer.Finish();
+    } catch (...) {
+      // The write's own error is the one to report.
+    }
+    throw;
+  }
+  writer.Finish();
+}
+
+// The data part of the one-stream layout as a stream of its own (positions and size its own, as in a stream that
+// holds nothing else), inside the memory stream that receives the layout. It begins behind room for the struc part
+// as long as the struc part is when the data part is first touched: the writer's first emptying of its buffer, by
+// when the struc part is usually complete.
+class DataPart : public rtl::TStream {
+ public:
+  // The writer tells the struc part's length.
+  DataPart(rtl::TMemoryStream& layout, int64_t strucAt) : layout_(layout), strucAt_(strucAt) {}
+  void SetWriter(const TNetWriter* writer) { writer_ = writer; }
+
+  // The room left for the struc part: as long as the struc part was when the data part was first touched.
+  int64_t Room() const { return start_ < 0 ? 0 : start_ - strucAt_; }
+
+  void SetSize(int64_t newSize) override {
+    layout_.SetSize(Start() + std::max<int64_t>(newSize, 0));
+    position_ = std::min(position_, Size());
+  }
+  int32_t Read(void* buffer, int32_t count) override {
+    layout_.SetPosition(Start() + position_);
+    const int32_t n = layout_.Read(buffer, count);
+    position_ += n;
+    return n;
+  }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (position_ > INT64_MAX - Start()) return 0;
+    layout_.SetPosition(Start() + position_);
+    const int32_t n = layout_.Write(buffer, count);
+    position_ += n;
+    return n;
+  }
+  int64_t Seek(int64_t offset, rtl::SeekOrigin origin) override {
+    const int64_t base = origin == rtl::SeekOrigin::Beginning ? 0
+                         : origin == rtl::SeekOrigin::Current ? position_
+                                                              : Size();
+    int64_t target;
+    if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : INT64_MAX;
+    position_ = std::max<int64_t>(target, 0);
+    return position_;
+  }
+  int64_t Size() override { return start_ < 0 ? 0 : std::max<int64_t>(layout_.Size() - start_, 0); }
+
+ private:
+  int64_t Start() {
+    if (start_ < 0) start_ = strucAt_ + static_cast<int64_t>(writer_->StrucSize());
+    return start_;
+  }
+  rtl::TMemoryStream& layout_;
+  const int64_t strucAt_;
+  const TNetWriter* writer_ = nullptr;
+  int64_t start_ = -1;
+  int64_t position_ = 0;
+};
+
+// The one-stream layout into a memory stream that ends at StrucLength (written as 0 at `start`): the data part is
+// written in place behind room for the struc part, which goes in at the end (the data part moved only where the
+// struc part outgrew its room), so that the data part never passes through a second buffer. What the stream holds
+// afterwards, also after a failure, is what the layout through a second buffer leaves.
+void WriteOneStreamInPlace(TPersistent* object, rtl::TMemoryStream& data, int64_t start, std::string_view select) {
+  const int64_t strucAt = start + 4;
+  rtl::TMemoryStream struc;
+  // After a failure: StrucLength 0 and the struc part up to the failure, the stream at the writer's place in it.
+  const auto leaveStrucAlone = [&] {
+    data.SetSize(strucAt);
+    data.SetPosition(strucAt);
+    data.WriteBuffer(struc.Memory(), struc.Size());
+    data.SetPosition(strucAt + struc.Position());
+  };
+  DataPart part(data, strucAt);
+  TNetWriter writer(part, struc);
+  part.SetWriter(&writer);
+  try {
+    WriteTopAndFinish(writer, object, select);
+  } catch (...) {
+    leaveStrucAlone();
+    throw;
+  }
+  const int64_t strucLength = struc.Size();
+  if (strucLength > INT32_MAX) {
+    leaveStrucAlone();
+    throw rtl::EWriteError(rtl::consts::kWriteError);
+  }
+  const int64_t room = part.Room();
+  const int64_t dataLength = part.Size();
+  const int64_t size = strucAt + strucLength + dataLength;
+  if (dataLength > 0 && room != strucLength) {
+    // The struc part grew after the data part began: the data part moves to just behind it.
+    if (size > data.Size()) data.SetSize(size);
+    std::memmove(data.Memory() + strucAt + strucLength, data.Memory() + strucAt + room,
+                 static_cast<size_t>(dataLength));
+  }
+  data.SetSize(size);
+  if (strucLength > 0) std::memcpy(data.Memory() + strucAt, struc.Memory(), static_cast<size_t>(strucLength));
+  const auto length = static_cast<int32_t>(strucLength);
+  std::memcpy(data.Memory() + start, &length, 4);
+  data.Seek(0, rtl::SeekOrigin::End);
+}
+
+}  // namespace
+
 void WriteObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& data, std::string_view select) {
   if (!struc) {
     const int64_t start = data.Position();
     const int32_t zero = 0;
     data.WriteBuffer(&zero, 4);
     if (!object) return;
+    if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&data); memory && memory->Size() == start + 4) {
+      WriteOneStreamInPlace(object, *memory, start, select);
+      return;
+    }
     rtl::TMemoryStream values;
     WriteObject(object, &data, values, select);
     const int64_t strucLength = data.Size() - start - 4;
@@ -462,17 +629,7 @@ void WriteObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& data, s
   }
   if (!object) return;
   TNetWriter writer(data, *struc);
-  try {
-    writer.WriteTop(object, select);
-  } catch (...) {
-    try {
-      writer.Finish();
-    } catch (...) {
-      // The write's own error is the one to report.
-    }
-    throw;
-  }
-  writer.Finish();
+  WriteTopAndFinish(writer, object, select);
 }
 
 }  // namespace standart

@@ -67,8 +67,18 @@ class TNetWriter : public classes::TWriter {
   // A name entry: NamePrefix and the name, inserted while building, compared by length while following.
   virtual void WriteStrucName(std::string_view name);
 
+  // The length of the struc part so far.
+  size_t StrucSize() const { return struc_.size(); }
   // An end marker at Level (written, passed over, or inserted where an earlier item left none).
-  void WriteStrucEnd();
+  void WriteStrucEnd() {
+    // Passed over where it is already (the common case of a collection's later items).
+    if (strucPos_ + 2 <= struc_.size() && struc_[strucPos_] == 0 &&
+        static_cast<uint8_t>(struc_[strucPos_ + 1]) == Level) {
+      strucPos_ += 2;
+      return;
+    }
+    WriteStrucEndSlowly();
+  }
   // Where no item is written: an end marker while building, else forward past the end marker of Level.
   void SkipStrucLevel();
 
@@ -116,6 +126,9 @@ class TNetWriter : public classes::TWriter {
       default: WriteInteger(static_cast<int32_t>(LoadInteger(object, e.Op, e.Field))); break;
     }
   }
+  // The values of props[from...] (all moved in place) put straight into the buffer, each where it fits as WriteInPlace
+  // would put it without emptying the buffer; returns the index of the first that does not fit, or the count.
+  size_t WriteFieldsInPlace(const classes::TPersistent* object, const std::vector<PropList::Entry>& props, size_t from);
   // The name entry where the writer follows a schema of names without a prefix (the common case of collection
   // items), else WriteStrucName.
   void StrucName(std::string_view name) {
@@ -126,6 +139,9 @@ class TNetWriter : public classes::TWriter {
     }
     WriteStrucName(name);
   }
+  void WriteStrucEndSlowly();
+  // WriteProperties with the list at hand; `trusted`: the object belongs to the list's class.
+  void WriteListedProperties(classes::TPersistent* object, PropList& list, bool trusted);
   void WriteNested(classes::TPersistent* object, const classes::PropInfo* p, classes::TPersistent* value);
   std::string struc_;       // the struc part from the target's position on
   size_t strucPos_ = 0;     // the writer's position in it

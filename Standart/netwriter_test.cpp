@@ -317,6 +317,69 @@ TEST_F(Writer, BinaryDeclaredPropertyAndLongNames) {
   writer.WriteStrucName("Five5");
 }
 
+// The one-stream layout behind bytes already in the stream, and what a failed write leaves there: StrucLength 0
+// and the struc part up to the failure, as the two-stream layout leaves it in its struc stream.
+TEST_F(Writer, OneStreamLayoutBehindEarlierBytesAndAfterAFailure) {
+  const auto contents = [](rtl::TMemoryStream& stream) {
+    return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  };
+  TNodes nodes;
+  static_cast<TNode*>(nodes.CreateItem(3, nullptr))->X = 7;
+  const Parts parts = WriteParts(&nodes);
+  rtl::TMemoryStream data;
+  data.WriteBuffer("ab", 2);
+  standart::WriteObject(&nodes, nullptr, data, "*");
+  const std::string written = contents(data);
+  EXPECT_EQ(written, "ab" + Bytes({static_cast<int>(parts.struc.size()), 0, 0, 0}) + parts.struc + parts.data);
+  EXPECT_EQ(data.Position(), data.Size());
+
+  TOptionals optionals;
+  optionals.CreateItem(1, nullptr);
+  static_cast<TOptional*>(optionals.CreateItem(2, nullptr))->B = 5;
+  rtl::TMemoryStream struc, values;
+  EXPECT_THROW(standart::WriteObject(&optionals, &struc, values, "*"), standart::eCompRWException);
+  EXPECT_THROW(standart::WriteObject(&optionals, nullptr, data, "*"), standart::eCompRWException);
+  EXPECT_EQ(contents(data), written + Bytes({0, 0, 0, 0}) + contents(struc));
+  EXPECT_EQ(data.Position(), static_cast<int64_t>(written.size()) + 4 + struc.Position());
+}
+
+// Writes where its own values begin, as a declared property's writer sees the data stream.
+class TWhere : public TPersistent {
+  ORB_CLASS(TWhere, TPersistent)
+
+ public:
+  void DeclareProperties(classes::TFiler* filer) override {
+    filer->DeclareProperty(
+        "At", nullptr,
+        [](classes::TWriter& writer) {
+          writer.WriteInteger(static_cast<int32_t>(writer.Position()));
+          writer.WriteInteger(static_cast<int32_t>(writer.Stream().Size()));
+        },
+        true);
+  }
+};
+
+// In the one-stream layout the data part is a stream of its own, also when the struc part grows after the data
+// part has begun (a schema inserted by a late item, after more than a buffer of values).
+TEST_F(Writer, OneStreamLayoutWhenTheStrucPartGrowsLate) {
+  TNodes nodes;
+  for (int i = 1; i <= 1000; ++i) static_cast<TNode*>(nodes.CreateItem(i, nullptr))->X = i;
+  static_cast<TNode*>(static_cast<TNode*>(nodes.GetItem(999))->Subs->CreateItem(7, nullptr))->X = 5;
+  const Parts parts = WriteParts(&nodes);
+  ASSERT_GT(parts.data.size(), 2 * size_t{classes::TFiler::kBufferSize});
+  const std::string one = WriteOne(&nodes);
+  EXPECT_EQ(one, Bytes({static_cast<int>(parts.struc.size()), 0, 0, 0}) + parts.struc + parts.data);
+
+  TWhere where;
+  const Parts whereParts = WriteParts(&where);
+  EXPECT_EQ(Hex(whereParts.data), "02 00 02 00");
+  rtl::TMemoryStream data;
+  data.WriteBuffer("ab", 2);
+  standart::WriteObject(&where, nullptr, data, "*");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Memory()) + 2, static_cast<size_t>(data.Size()) - 2),
+            Bytes({static_cast<int>(whereParts.struc.size()), 0, 0, 0}) + whereParts.struc + whereParts.data);
+}
+
 // Component trees have their own tests (netcomponents_test.cpp); a bare component is a tree of one.
 TEST_F(Writer, AComponentIsWrittenAsATree) {
   classes::TComponent component;

@@ -286,14 +286,16 @@ void BM_Write_Protobuf(benchmark::State& state) {
   PerItem(state);
 }
 
+// Each read makes its collection as protobuf's makes its message, and frees it (items and index) untimed, as
+// protobuf's message is freed.
 void BM_Read_Stream(benchmark::State& state) {
   const std::string bytes = WrittenByTheStream(Labels(static_cast<int>(state.range(0))));
   for (auto _ : state) {
-    THallPlanItems items;
-    standart::ReadObjectFromText(&items, bytes);
-    benchmark::DoNotOptimize(items.Count());
+    auto items = std::make_unique<THallPlanItems>();
+    standart::ReadObjectFromText(items.get(), bytes);
+    benchmark::DoNotOptimize(items->Count());
     state.PauseTiming();  // freeing the labels is not part of reading them
-    items.FreeAll();
+    items.reset();
     state.ResumeTiming();
   }
   PerItem(state);
@@ -302,11 +304,11 @@ void BM_Read_Stream(benchmark::State& state) {
 void BM_Read_HandWritten(benchmark::State& state) {
   const std::string bytes = WrittenByTheStream(Labels(static_cast<int>(state.range(0))));
   for (auto _ : state) {
-    THallPlanItems items;
-    HandDecode(bytes, items);
-    benchmark::DoNotOptimize(items.Count());
+    auto items = std::make_unique<THallPlanItems>();
+    HandDecode(bytes, *items);
+    benchmark::DoNotOptimize(items->Count());
     state.PauseTiming();
-    items.FreeAll();
+    items.reset();
     state.ResumeTiming();
   }
   PerItem(state);
@@ -326,10 +328,12 @@ void BM_Read_Protobuf(benchmark::State& state) {
   PerItem(state);
 }
 
-// What a read of 1,000,000 items holds at its peak beyond what it leaves behind (the items and their index).
+// What a read of 1,000,000 items holds at its peak beyond what it leaves behind (the items and their index). The
+// heap is counted through malloc; an index of a megabyte and more lives in pages of its own (bcollection.cpp),
+// outside the heap, and is reported by its capacity.
 void BM_Read_PeakMemory(benchmark::State& state) {
   const std::string bytes = WrittenByTheStream(Labels(static_cast<int>(state.range(0))));
-  int64_t items = 0, peakExtra = 0;
+  int64_t items = 0, peakExtra = 0, index = 0;
   for (auto _ : state) {
     auto labels = std::make_unique<THallPlanItems>();
     gLive = 0;
@@ -339,9 +343,11 @@ void BM_Read_PeakMemory(benchmark::State& state) {
     gCounting = false;
     items = gLive.load();
     peakExtra = gPeak.load() - items;
+    index = int64_t{labels->Capacity()} * static_cast<int64_t>(sizeof(classes::TObject*));
     labels.reset();
   }
   state.counters["items_bytes"] = static_cast<double>(items);
+  state.counters["index_bytes"] = static_cast<double>(index);
   state.counters["peak_extra_bytes"] = static_cast<double>(peakExtra);
   state.counters["stream_bytes"] = static_cast<double>(bytes.size());
 }

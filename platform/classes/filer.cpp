@@ -455,14 +455,6 @@ VariantValue TReader::ReadVariant() {
   }
 }
 
-void TReader::ReadListBegin() {
-  if (ReadValue() != tagList) InvalidValue();
-}
-
-void TReader::ReadListEnd() {
-  if (ReadValue() != tagNull) InvalidValue();
-}
-
 void TReader::ReadPrefix(uint8_t& flags, int32_t& childPos) {
   flags = 0;
   if ((NextValue() & 0xF0) != 0xF0) return;

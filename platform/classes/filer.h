@@ -122,22 +122,7 @@ class TWriter : public TFiler {
   void WriteValue(TValueTag tag) { WriteByte(tag); }
   void WriteInteger(int32_t value) {
     if (kBufferSize - bufPos_ < 5) FlushBuffer();
-    uint8_t* b = buffer_ + bufPos_;
-    const auto u = static_cast<uint32_t>(value);
-    if (value >= -128 && value <= 127) {
-      b[0] = tagInt8;
-      b[1] = static_cast<uint8_t>(u);
-      bufPos_ += 2;
-    } else if (value >= -32768 && value <= 32767) {
-      b[0] = tagInt16;
-      b[1] = static_cast<uint8_t>(u);
-      b[2] = static_cast<uint8_t>(u >> 8);
-      bufPos_ += 3;
-    } else {
-      b[0] = tagInt32;
-      for (int i = 0; i < 4; ++i) b[1 + i] = static_cast<uint8_t>(u >> (8 * i));
-      bufPos_ += 5;
-    }
+    bufPos_ = static_cast<int32_t>(PutInteger(buffer_ + bufPos_, value) - buffer_);
   }
   void WriteInteger64(int64_t value);
   void WriteBoolean(bool value) { WriteValue(value ? tagTrue : tagFalse); }
@@ -145,10 +130,7 @@ class TWriter : public TFiler {
   void WriteChar(char value);
   void WriteString(std::string_view value) {
     if (value.size() < 256 && static_cast<size_t>(kBufferSize - bufPos_) >= value.size() + 2) {
-      buffer_[bufPos_] = tagString;
-      buffer_[bufPos_ + 1] = static_cast<uint8_t>(value.size());
-      if (!value.empty()) std::memcpy(buffer_ + bufPos_ + 2, value.data(), value.size());
-      bufPos_ += static_cast<int32_t>(value.size()) + 2;
+      bufPos_ = static_cast<int32_t>(PutString(buffer_ + bufPos_, value) - buffer_);
       return;
     }
     WriteLongString(value);
@@ -181,6 +163,31 @@ class TWriter : public TFiler {
  protected:
   // The low `bytes` bytes of the value, little-endian, no tag.
   void WriteLE(uint64_t value, int bytes);
+  // The encodings put at `b`, which has room for them (an integer 5 bytes, a string below 256 bytes its length and
+  // 2); each returns the byte after what it put.
+  static uint8_t* PutInteger(uint8_t* b, int32_t value) {
+    const auto u = static_cast<uint32_t>(value);
+    if (value >= -128 && value <= 127) {
+      b[0] = tagInt8;
+      b[1] = static_cast<uint8_t>(u);
+      return b + 2;
+    }
+    if (value >= -32768 && value <= 32767) {
+      b[0] = tagInt16;
+      b[1] = static_cast<uint8_t>(u);
+      b[2] = static_cast<uint8_t>(u >> 8);
+      return b + 3;
+    }
+    b[0] = tagInt32;
+    for (int i = 0; i < 4; ++i) b[1 + i] = static_cast<uint8_t>(u >> (8 * i));
+    return b + 5;
+  }
+  static uint8_t* PutString(uint8_t* b, std::string_view value) {
+    b[0] = tagString;
+    b[1] = static_cast<uint8_t>(value.size());
+    if (!value.empty()) std::memcpy(b + 2, value.data(), value.size());
+    return b + 2 + value.size();
+  }
 
  private:
   void WriteLongString(std::string_view value);
@@ -228,13 +235,10 @@ class TReader : public TFiler {
   int32_t ReadInteger() {  // tagInt8, tagInt16, tagInt32
     if (bufEnd_ - bufPos_ >= 5) {
       const uint8_t* b = buffer_ + bufPos_;
-      switch (b[0]) {
-        case tagInt8: bufPos_ += 2; return static_cast<int8_t>(b[1]);
-        case tagInt16: bufPos_ += 3; return static_cast<int16_t>(b[1] | b[2] << 8);
-        case tagInt32:
-          bufPos_ += 5;
-          return static_cast<int32_t>(b[1] | b[2] << 8 | b[3] << 16 | static_cast<uint32_t>(b[4]) << 24);
-        default: break;
+      int32_t value;
+      if (TakeInteger(b, value)) {
+        bufPos_ = static_cast<int32_t>(b - buffer_);
+        return value;
       }
     }
     return ReadIntegerSlowly();
@@ -260,8 +264,12 @@ class TReader : public TFiler {
   // By the tag: tagNull null, tagNil empty, tagInt8 as an unsigned byte, tagInt16, tagInt32, tagExtended as double,
   // texts, booleans, tagSingle, tagCurrency, tagDate, tagWString. Other tags: EReadError "Stream read error".
   VariantValue ReadVariant();
-  void ReadListBegin();  // tagList
-  void ReadListEnd();    // tagNull
+  void ReadListBegin() {  // tagList
+    if (ReadValue() != tagList) InvalidValue();
+  }
+  void ReadListEnd() {  // tagNull
+    if (ReadValue() != tagNull) InvalidValue();
+  }
   // An optional prefix byte 0xF0 + flags, and the child position when flagged.
   void ReadPrefix(uint8_t& flags, int32_t& childPos);
   // "TPF0", else EReadError "Invalid stream format".
@@ -280,6 +288,19 @@ class TReader : public TFiler {
   void SetParent(TComponent* parent) { parent_ = parent; }
 
  protected:
+  // An integer decoded at `b`, which holds at least 5 bytes: true with the value and `b` moved past it; false, and
+  // nothing moved, at a tag of another kind.
+  static bool TakeInteger(const uint8_t*& b, int32_t& value) {
+    switch (b[0]) {
+      case tagInt8: value = static_cast<int8_t>(b[1]); b += 2; return true;
+      case tagInt16: value = static_cast<int16_t>(b[1] | b[2] << 8); b += 3; return true;
+      case tagInt32:
+        value = static_cast<int32_t>(b[1] | b[2] << 8 | b[3] << 16 | static_cast<uint32_t>(b[4]) << 24);
+        b += 5;
+        return true;
+      default: return false;
+    }
+  }
   // A collection's items after its tag: the platform's layout (each item an optional integer position, a list of
   // name and value pairs). The object stream's reader walks its own layout instead.
   virtual void SkipCollection();

@@ -62,19 +62,17 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
   return total;
 }
 
-TMemoryStream::~TMemoryStream() { std::free(data_); }
-
 void TMemoryStream::Reserve(int64_t capacity) {
   if (capacity <= capacity_) return;
   int64_t grown = std::max<int64_t>(capacity, capacity_ + capacity_ / 2);
   grown = std::max<int64_t>(grown, 256);
-  void* p = std::realloc(data_, static_cast<size_t>(grown));
-  if (!p) {
-    p = std::realloc(data_, static_cast<size_t>(capacity));
-    if (!p) throw EOutOfMemory();
+  try {
+    block_.Resize(static_cast<size_t>(grown), false);
+  } catch (const EOutOfMemory&) {
+    block_.Resize(static_cast<size_t>(capacity), false);
     grown = capacity;
   }
-  data_ = static_cast<uint8_t*>(p);
+  data_ = static_cast<uint8_t*>(block_.Data());
   capacity_ = grown;
 }
 
@@ -118,7 +116,7 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 }
 
 void TMemoryStream::Clear() {
-  std::free(data_);
+  block_.Release();
   data_ = nullptr;
   size_ = capacity_ = position_ = 0;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/rtl/ansistring.h"
+#include "platform/rtl/resizableblock.h"
 
 namespace rtl {
 
@@ -39,7 +40,6 @@ class TStream {
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
-  ~TMemoryStream() override;
   TMemoryStream(const TMemoryStream&) = delete;
   TMemoryStream& operator=(const TMemoryStream&) = delete;
 
@@ -59,7 +59,8 @@ class TMemoryStream : public TStream {
 
  private:
   void Reserve(int64_t capacity);
-  uint8_t* data_ = nullptr;
+  TResizableBlock block_;
+  uint8_t* data_ = nullptr;  // block_'s bytes
   int64_t size_ = 0;
   int64_t capacity_ = 0;
   int64_t position_ = 0;
