@@ -70,24 +70,25 @@ TEST(BCollection, CreationClampsAndGrowth) {
   EXPECT_EQ(list.Count(), 0);
 }
 
-// Arrays of a megabyte and more grow, shrink and come back to the heap with their entries, by the same rule.
+// Arrays of pages of their own (8 MiB and more) grow, shrink and come back to the heap with their entries, by the
+// same rule.
 TEST(BCollection, LargeArraysKeepTheirEntries) {
   TValue value(7);
   TBCollection list(128, 384);
-  for (int i = 0; i < 200000; ++i) list.Insert(i % 2 ? &value : nullptr);
-  EXPECT_EQ(list.Count(), 200000);
+  for (int i = 0; i < 1200000; ++i) list.Insert(i % 2 ? &value : nullptr);
+  EXPECT_EQ(list.Count(), 1200000);
   int32_t expected = 128;
-  while (expected < 200000) expected = expected > 384 * 5 ? expected * 6 / 5 : expected + 384;
+  while (expected < 1200000) expected = expected > 384 * 5 ? expected * 6 / 5 : expected + 384;
   EXPECT_EQ(list.Capacity(), expected);
   list.InsertAt(1, &value);  // moves every later entry
   for (int i = 0; i < list.Count(); ++i) {
     ASSERT_EQ(list.GetItem(i), i == 1 || (i > 0 && i % 2 == 0) ? &value : nullptr) << i;
   }
-  list.SetCount(140001);
-  list.SetCapacity(140001);  // still a megabyte
-  list.SetCount(200000);     // the entries coming back are cleared, also those in the last page kept
-  EXPECT_EQ(list.GetItem(140000), &value);
-  for (int i = 140001; i < 200000; ++i) ASSERT_EQ(list.GetItem(i), nullptr) << i;
+  list.SetCount(1100001);
+  list.SetCapacity(1100001);  // still pages of its own
+  list.SetCount(1200000);     // the entries coming back are cleared, also those in the last page kept
+  EXPECT_EQ(list.GetItem(1100000), &value);
+  for (int i = 1100001; i < 1200000; ++i) ASSERT_EQ(list.GetItem(i), nullptr) << i;
   list.SetCount(3);
   list.SetCapacity(3);  // back to the heap
   EXPECT_EQ(list.GetItem(0), nullptr);

@@ -329,8 +329,9 @@ void BM_Read_Protobuf(benchmark::State& state) {
 }
 
 // What a read of 1,000,000 items holds at its peak beyond what it leaves behind (the items and their index). The
-// heap is counted through malloc; an index of a megabyte and more lives in pages of its own (bcollection.cpp),
-// outside the heap, and is reported by its capacity.
+// heap is counted through malloc: items_bytes is what the read leaves there, the items and an index below 8 MiB;
+// an index of 8 MiB and more lives in pages of its own (platform/rtl/resizableblock.h), outside the heap.
+// index_bytes is the index's capacity either way.
 void BM_Read_PeakMemory(benchmark::State& state) {
   const std::string bytes = WrittenByTheStream(Labels(static_cast<int>(state.range(0))));
   int64_t items = 0, peakExtra = 0, index = 0;

@@ -13,7 +13,7 @@ namespace rtl {
 
 namespace {
 
-constexpr size_t kPagedBytes = size_t{1} << 20;
+constexpr size_t kPagedBytes = size_t{8} << 20;
 
 size_t PagesFor(size_t bytes) {
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -46,7 +46,7 @@ void TResizableBlock::Resize(size_t bytes, bool zeroGrown) {
     data_ = grown;
     paged_ = true;
   } else if (paged_) {
-    // Below a megabyte only by shrinking: the kept bytes move back to the heap.
+    // Below the paged size only by shrinking: the kept bytes move back to the heap.
     void* kept = std::malloc(bytes);
     if (!kept) throw EOutOfMemory();
     std::memcpy(kept, data_, bytes);

@@ -1,6 +1,7 @@
-// A block of bytes that can grow and shrink keeping its contents. Small blocks live in the C heap; from a megabyte
-// on a block has pages of its own, so that growing it remaps the pages instead of copying every byte into a new
-// block, and its new bytes are the system's zeroed pages until they are used.
+// A block of bytes that can grow and shrink keeping its contents. Blocks below 8 MiB live in the C heap, which
+// hands freed blocks out again without the page faults of fresh memory; from 8 MiB on a block has pages of its own,
+// so that growing it remaps the pages instead of copying every byte into a new block, and its new bytes are the
+// system's zeroed pages until they are used.
 // A block belongs to one thread at a time.
 #pragma once
 

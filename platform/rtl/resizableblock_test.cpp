@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kMegabyte = size_t{1} << 20;
+constexpr size_t kPaged = size_t{8} << 20;  // where blocks get pages of their own
 
 // Fills the block with a pattern of its offsets, so that kept bytes can be told from new ones.
 void Fill(rtl::TResizableBlock& block) {
@@ -22,9 +22,9 @@ TEST(ResizableBlock, KeepsItsBytesAndZeroesGrownOnesAcrossTheHeapAndPages) {
     size_t bytes;
     bool zeroGrown;
   };
-  const Step steps[] = {{100, true},          {4000, true},  {kMegabyte - 1, true}, {kMegabyte + 5000, true},
-                        {kMegabyte + 10, true}, {3 * kMegabyte, true}, {kMegabyte + 10, false}, {2 * kMegabyte, true},
-                        {200, true},          {kMegabyte, true}};
+  const Step steps[] = {{100, true},          {4000, true},  {kPaged - 1, true}, {kPaged + 5000, true},
+                        {kPaged + 10, true}, {3 * kPaged, true}, {kPaged + 10, false}, {2 * kPaged, true},
+                        {200, true},          {kPaged, true}};
   rtl::TResizableBlock block;
   Fill(block);
   for (const Step& step : steps) {
