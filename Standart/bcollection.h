@@ -27,11 +27,11 @@ class TBCollection : public TPersistent {
   ~TBCollection() override;
 
   int32_t Count() const { return count_; }
-  int32_t Capacity() const { return capacity_; }
+  int32_t Capacity() const { return static_cast<int32_t>(block_.Bytes() / sizeof(TObject*)); }
   int32_t Delta() const { return delta_; }
 
   // The reference at the index, or null when the index is outside 0..Count-1.
-  TObject* GetItem(int32_t index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
+  TObject* GetItem(int32_t index) const { return index >= 0 && index < count_ ? Items()[index] : nullptr; }
   // Replaces the reference when 0 <= index < Count; otherwise nothing.
   void SetItem(int32_t index, TObject* item);
   // SetCount(0): the items are not disposed of.
@@ -77,9 +77,8 @@ class TBCollection : public TPersistent {
 
  private:
   void SiftDown(int32_t k, int32_t range);
-  rtl::TResizableBlock block_;
-  TObject** items_ = nullptr;  // block_'s entries
-  int32_t capacity_ = 0;
+  TObject** Items() const { return static_cast<TObject**>(block_.Data()); }
+  rtl::TResizableBlock block_;  // the entries, Capacity() of them
   int32_t delta_ = 1;
   int32_t count_ = 0;
 };

@@ -63,23 +63,21 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 }
 
 void TMemoryStream::Reserve(int64_t capacity) {
-  if (capacity <= capacity_) return;
-  int64_t grown = std::max<int64_t>(capacity, capacity_ + capacity_ / 2);
+  const auto held = static_cast<int64_t>(block_.Bytes());
+  if (capacity <= held) return;
+  int64_t grown = std::max<int64_t>(capacity, held + held / 2);
   grown = std::max<int64_t>(grown, 256);
   try {
     block_.Resize(static_cast<size_t>(grown), false);
   } catch (const EOutOfMemory&) {
     block_.Resize(static_cast<size_t>(capacity), false);
-    grown = capacity;
   }
-  data_ = static_cast<uint8_t*>(block_.Data());
-  capacity_ = grown;
 }
 
 void TMemoryStream::SetSize(int64_t newSize) {
   if (newSize < 0) newSize = 0;
   Reserve(newSize);
-  if (newSize > size_) std::memset(data_ + size_, 0, static_cast<size_t>(newSize - size_));
+  if (newSize > size_) std::memset(Data() + size_, 0, static_cast<size_t>(newSize - size_));
   size_ = newSize;
   if (position_ > size_) position_ = size_;
 }
@@ -87,7 +85,7 @@ void TMemoryStream::SetSize(int64_t newSize) {
 int32_t TMemoryStream::Read(void* buffer, int32_t count) {
   if (count <= 0 || position_ >= size_) return 0;
   int64_t n = std::min<int64_t>(count, size_ - position_);
-  std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
+  std::memcpy(buffer, Data() + position_, static_cast<size_t>(n));
   position_ += n;
   return static_cast<int32_t>(n);
 }
@@ -97,10 +95,10 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   int64_t end = position_ + count;
   if (end > size_) {
     Reserve(end);
-    if (position_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(position_ - size_));
+    if (position_ > size_) std::memset(Data() + size_, 0, static_cast<size_t>(position_ - size_));
     size_ = end;
   }
-  std::memcpy(data_ + position_, buffer, static_cast<size_t>(count));
+  std::memcpy(Data() + position_, buffer, static_cast<size_t>(count));
   position_ = end;
   return count;
 }
@@ -117,15 +115,14 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 
 void TMemoryStream::Clear() {
   block_.Release();
-  data_ = nullptr;
-  size_ = capacity_ = position_ = 0;
+  size_ = position_ = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
   int64_t n = source.Size();
   SetSize(n);
-  if (n) source.ReadBuffer(data_, n);
+  if (n) source.ReadBuffer(Data(), n);
   position_ = 0;
 }
 
@@ -135,7 +132,7 @@ void TMemoryStream::LoadFromFile(const AnsiString& path) {
 }
 
 void TMemoryStream::SaveToStream(TStream& target) {
-  if (size_) target.WriteBuffer(data_, size_);
+  if (size_) target.WriteBuffer(Data(), size_);
 }
 
 void TMemoryStream::SaveToFile(const AnsiString& path) {

@@ -50,8 +50,8 @@ class TMemoryStream : public TStream {
   int64_t Size() override { return size_; }
 
   void Clear();
-  const uint8_t* Memory() const { return data_; }
-  uint8_t* Memory() { return data_; }
+  const uint8_t* Memory() const { return Data(); }
+  uint8_t* Memory() { return Data(); }
   void LoadFromStream(TStream& source);
   void LoadFromFile(const AnsiString& path);
   void SaveToStream(TStream& target);
@@ -59,10 +59,9 @@ class TMemoryStream : public TStream {
 
  private:
   void Reserve(int64_t capacity);
-  TResizableBlock block_;
-  uint8_t* data_ = nullptr;  // block_'s bytes
+  uint8_t* Data() const { return static_cast<uint8_t*>(block_.Data()); }
+  TResizableBlock block_;  // the capacity
   int64_t size_ = 0;
-  int64_t capacity_ = 0;
   int64_t position_ = 0;
 };
 
