@@ -15,6 +15,7 @@ namespace {
 
 using classes::TComponent;
 using streamtest::Bytes;
+using streamtest::MessageOf;
 using streamtest::Name;
 using streamtest::ReadOne;
 using streamtest::WriteOne;
@@ -25,15 +26,6 @@ class Trees : public ::testing::Test {
   ~Trees() override { UnRegisterTreeClasses(); }
   streamtest::Registered registered_;
 };
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rtl::Exception& e) {
-    return std::string(e.Message().View());
-  }
-  return "<no error>";
-}
 
 // A form with a timer, a panel holding a label and a button (the button's class is known only from the form's
 // field), an inline frame owning a control, and controls whose references cover every case of the reference

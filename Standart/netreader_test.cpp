@@ -17,15 +17,6 @@ class Reader : public ::testing::Test {
   Registered registered_;
 };
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rtl::Exception& e) {
-    return std::string(e.Message().View());
-  }
-  return "<no error>";
-}
-
 void Fill(TSample& s, int n) {
   s.Small = static_cast<int8_t>(-n);
   s.Unsigned = 4000000000u + static_cast<uint32_t>(n);

@@ -135,4 +135,13 @@ std::string Bytes(std::initializer_list<int> values) {
   return s;
 }
 
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rtl::Exception& e) {
+    return std::string(e.Message().View());
+  }
+  return "<no error>";
+}
+
 }  // namespace streamtest

@@ -2,6 +2,7 @@
 // collection, a platform collection, nested plain objects, and a tree of nodes with sorted collections inside items.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Standart/netreader.h"
@@ -139,5 +140,7 @@ std::string Hex(std::string_view bytes);
 // A name entry of the struc part: the length byte and the name.
 std::string Name(std::string_view name);
 std::string Bytes(std::initializer_list<int> values);
+// The message of the platform exception `f` raises, or "<no error>".
+std::string MessageOf(const std::function<void()>& f);
 
 }  // namespace streamtest

@@ -8,23 +8,14 @@
 #include "Standart/comprw.h"
 #include "Standart/netreader.h"
 #include "Standart/netwriter.h"
+#include "monitor/hallplanitems_testing.h"
 #include "platform/classes/registry.h"
 
 namespace monitor {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
 // The worked example of the format: one label, 127 bytes.
-const std::string kWorkedExample =
-    Bytes({0x61, 0, 0, 0, 0x0E}) + "THallPlanItems" + Bytes({0, 1, 4}) + "Left" + Bytes({3}) + "Top" + Bytes({0x0A}) +
-    "ImageIndex" + Bytes({4}) + "Text" + Bytes({9}) + "TextAlign" + Bytes({9}) + "FontColor" + Bytes({8}) + "FontType" +
-    Bytes({0x0A}) + "TouchRange" + Bytes({0x0C}) + "Synchronized" +
-    Bytes({0, 1, 0x0E, 2, 5, 1, 2, 0x64, 3, 0xC8, 0, 2, 3, 6, 2, 'T', '1', 2, 1, 3, 0xFF, 0, 2, 2, 2, 0x0A, 9, 0});
+const std::string kWorkedExample = monitor::testing::HallPlanWorkedExample();
 
 class HallPlanItems : public ::testing::Test {
  protected:

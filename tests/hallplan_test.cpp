@@ -15,6 +15,7 @@
 
 #include "components/fonttype.h"
 #include "monitor/hallplanitems.h"
+#include "monitor/hallplanitems_testing.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/jpeg.h"
 #include "platform/gfx/png.h"
@@ -34,11 +35,7 @@ std::string Bytes(std::initializer_list<int> values) {
 
 // The object stream's worked example: one item (id 5) at (100, 200), touch range 10, "T1" left of its square in
 // font kind 2, colour 255.
-const std::string kWorkedExample =
-    Bytes({0x61, 0, 0, 0, 0x0E}) + "THallPlanItems" + Bytes({0, 1, 4}) + "Left" + Bytes({3}) + "Top" + Bytes({0x0A}) +
-    "ImageIndex" + Bytes({4}) + "Text" + Bytes({9}) + "TextAlign" + Bytes({9}) + "FontColor" + Bytes({8}) + "FontType" +
-    Bytes({0x0A}) + "TouchRange" + Bytes({0x0C}) + "Synchronized" +
-    Bytes({0, 1, 0x0E, 2, 5, 1, 2, 0x64, 3, 0xC8, 0, 2, 3, 6, 2, 'T', '1', 2, 1, 3, 0xFF, 0, 2, 2, 2, 0x0A, 9, 0});
+const std::string kWorkedExample = monitor::testing::HallPlanWorkedExample();
 
 struct Label {
   std::string text;

@@ -11,6 +11,7 @@
 #include "Standart/netwriter.h"
 #include "errors/varrecstorage.h"
 #include "monitor/hallplanitems.h"
+#include "monitor/hallplanitems_testing.h"
 #include "platform/classes/registry.h"
 #include "rpc/netdescriptors.h"
 #include "tools/netclasses/netclasses.h"
@@ -25,11 +26,7 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 std::string Name(std::string_view n) { return std::string(1, static_cast<char>(n.size())) + std::string(n); }
 
-const std::string kWorkedExample =
-    Bytes({0x61, 0, 0, 0}) + Name("THallPlanItems") + Bytes({0, 1}) + Name("Left") + Name("Top") + Name("ImageIndex") +
-    Name("Text") + Name("TextAlign") + Name("FontColor") + Name("FontType") + Name("TouchRange") +
-    Name("Synchronized") +
-    Bytes({0, 1, 0x0E, 2, 5, 1, 2, 0x64, 3, 0xC8, 0, 2, 3, 6, 2, 'T', '1', 2, 1, 3, 0xFF, 0, 2, 2, 2, 0x0A, 9, 0});
+const std::string kWorkedExample = monitor::testing::HallPlanWorkedExample();
 
 std::string Written(classes::TPersistent* object) {
   rtl::TMemoryStream stream;
