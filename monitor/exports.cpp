@@ -9,6 +9,7 @@
 #include "monitor/monitor.h"
 #include "monitor/unitsteps.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/lock.h"
 #include "rpc/varrec.h"
 
 static_assert(sizeof(OrbVarRec) == sizeof(rpc::TVarRec));
@@ -19,7 +20,7 @@ namespace {
 // The exported functions take turns: calls that a host makes from several threads at once run one after another,
 // and the unload hook waits for a call in progress. Constant-initialised and trivially destructible, so no exit
 // handler touches it.
-constinit std::mutex gCallLock;
+constinit rtl::Lock gCallLock;
 
 // Per host thread. Plain buffers: a thread-local with a destructor would keep the library from unloading.
 constexpr size_t kLastErrorSize = 1024;

@@ -8,6 +8,7 @@
 #include "platform/rtl/ansistring.h"
 #include "platform/rtl/dynarray.h"
 #include "platform/rtl/float80.h"
+#include "platform/rtl/sharedheap.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void ReleaseElement(OrbVarRec& element) {
     case ORB_VK_CHARPTR:
     case ORB_VK_CURRENCY:
     case ORB_VK_INT64:
-      std::free(element.Value.Pointer);
+      rtl::sharedheap::Free(element.Value.Pointer);
       break;
     case ORB_VK_STRING: rtl::textraw::Release(element.Value.Text); break;
     default: break;
@@ -43,11 +44,11 @@ int32_t SetScalar(OrbVarRec* args, size_t index, uint8_t tag, Store store) {
   return 0;
 }
 
-// Stores a malloc'ed copy of `size` bytes as the payload.
+// Stores a copy, from the shared heap, of `size` bytes as the payload.
 int32_t SetBlock(OrbVarRec* args, size_t index, uint8_t tag, const void* bytes, size_t size) {
   OrbVarRec* e = Element(args, index);
   if (!e) return -1;
-  void* block = std::malloc(size);
+  void* block = rtl::sharedheap::Allocate(size);
   if (!block) return -1;
   std::memcpy(block, bytes, size);
   ReleaseElement(*e);

@@ -1,4 +1,6 @@
-// Helpers shared by the graphics tests: reference pictures read with libpng, scratch files, simple pictures.
+// Helpers shared by the graphics tests: reference pictures read with libpng (WIC on Windows), scratch files,
+// simple pictures. Linked as orb_gfx_testing: its sources are compiled into each test program, with the program's
+// ORB_TEST_OUTPUT_DIR.
 #pragma once
 
 #include <string>

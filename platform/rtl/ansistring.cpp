@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/sharedheap.h"
 
 namespace rtl {
 namespace textraw {
@@ -11,7 +12,7 @@ namespace textraw {
 char* Allocate(size_t length) {
   if (length == 0) return nullptr;
   if (length > static_cast<size_t>(INTPTR_MAX) - sizeof(BlockHeader) - 1) throw EOutOfMemory();
-  void* block = std::malloc(sizeof(BlockHeader) + length + 1);
+  void* block = sharedheap::Allocate(sizeof(BlockHeader) + length + 1);
   if (!block) throw EOutOfMemory();
   auto* h = new (block) BlockHeader;
   h->refCount.store(1, std::memory_order_relaxed);
@@ -35,7 +36,7 @@ void Release(char*& text) {
   if (h->refCount.load(std::memory_order_relaxed) < 0) return;
   if (h->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     h->~BlockHeader();
-    std::free(h);
+    sharedheap::Free(h);
   }
 }
 
@@ -46,7 +47,7 @@ void SetLength(char*& text, size_t length) {
   }
   if (text && HeaderOf(text)->refCount.load(std::memory_order_acquire) == 1) {
     if (length > static_cast<size_t>(INTPTR_MAX) - sizeof(BlockHeader) - 1) throw EOutOfMemory();
-    void* block = std::realloc(HeaderOf(text), sizeof(BlockHeader) + length + 1);
+    void* block = sharedheap::Reallocate(HeaderOf(text), sizeof(BlockHeader) + length + 1);
     if (!block) throw EOutOfMemory();
     auto* h = static_cast<BlockHeader*>(block);
     h->length = static_cast<intptr_t>(length);

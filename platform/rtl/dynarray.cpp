@@ -1,4 +1,5 @@
 #include "platform/rtl/dynarray.h"
+#include "platform/rtl/sharedheap.h"
 
 #include <new>
 
@@ -22,13 +23,13 @@ void SetLength(void*& array, size_t elementSize, size_t length) {
   const size_t oldLength = Length(array);
   const size_t bytes = sizeof(BlockHeader) + length * elementSize;
   if (array && HeaderOf(array)->refCount.load(std::memory_order_acquire) == 1) {
-    void* block = std::realloc(HeaderOf(array), bytes);
+    void* block = sharedheap::Reallocate(HeaderOf(array), bytes);
     if (!block) throw EOutOfMemory();
     auto* h = static_cast<BlockHeader*>(block);
     h->length = static_cast<intptr_t>(length);
     array = static_cast<char*>(block) + sizeof(BlockHeader);
   } else {
-    void* block = std::malloc(bytes);
+    void* block = sharedheap::Allocate(bytes);
     if (!block) throw EOutOfMemory();
     auto* h = new (block) BlockHeader;
     h->refCount.store(1, std::memory_order_relaxed);

@@ -1,66 +1,19 @@
 #include "platform/rtl/locale.h"
 
-#include <iconv.h>
-#include <locale.h>
-#include <wctype.h>
-
 #include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/rtl/codepagetable.h"
 #include "platform/rtl/neverdestroyed.h"
 
 namespace rtl {
 namespace {
 
-// One code page: each byte's code point and the byte's upper and lower case within the page.
-struct CodePageTable {
-  int page = 0;
-  std::array<char32_t, 256> toUnicode{};
-  std::map<char32_t, uint8_t> fromUnicode;
-  std::array<uint8_t, 256> upper{};
-  std::array<uint8_t, 256> lower{};
-};
-
-// `loc`: the Unicode case rules of the C library; without them only a to z have cases.
-std::unique_ptr<CodePageTable> BuildTable(int page, locale_t loc) {
-  std::string name = "CP" + std::to_string(page);
-  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  auto t = std::make_unique<CodePageTable>();
-  t->page = page;
-  for (int b = 0; b < 256; ++b) {
-    char in = static_cast<char>(b);
-    char* inp = &in;
-    size_t inLeft = 1;
-    unsigned char out[8];
-    char* outp = reinterpret_cast<char*>(out);
-    size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char32_t cp = 0xFFFD;
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 4)
-      cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
-    t->toUnicode[b] = cp;
-    if (cp != 0xFFFD) t->fromUnicode.emplace(cp, static_cast<uint8_t>(b));
-  }
-  iconv_close(cd);
-  for (int b = 0; b < 256; ++b) {
-    t->upper[b] = t->lower[b] = static_cast<uint8_t>(b);
-    char32_t cp = t->toUnicode[b];
-    if (cp == 0xFFFD) continue;
-    char32_t up = loc ? towupper_l(cp, loc) : (cp >= 'a' && cp <= 'z' ? cp - 32 : cp);
-    char32_t lo = loc ? towlower_l(cp, loc) : (cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
-    if (auto it = t->fromUnicode.find(up); it != t->fromUnicode.end()) t->upper[b] = it->second;
-    if (auto it = t->fromUnicode.find(lo); it != t->fromUnicode.end()) t->lower[b] = it->second;
-  }
-  return t;
-}
-
 struct LocaleState {
   std::mutex lock;  // guards the table cache only
-  locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   std::map<int, std::unique_ptr<CodePageTable>> tables;
   const CodePageTable* system = nullptr;
   char decimalSeparator = '.';
@@ -70,7 +23,7 @@ struct LocaleState {
     std::lock_guard<std::mutex> g(lock);
     auto it = tables.find(page);
     if (it != tables.end()) return it->second.get();
-    auto t = BuildTable(page, unicode);
+    auto t = BuildCodePageTable(page);
     const CodePageTable* raw = t.get();
     if (t) tables.emplace(page, std::move(t));
     return raw;
@@ -82,9 +35,6 @@ struct LocaleState {
       if (const CodePageTable* t = Table(std::atoi(cp))) system = t;
     }
     if (const char* sep = std::getenv("ORB_DECIMAL_SEPARATOR"); sep && sep[0] && !sep[1]) decimalSeparator = sep[0];
-  }
-  ~LocaleState() {
-    if (unicode) freelocale(unicode);
   }
   LocaleState(const LocaleState&) = delete;
   LocaleState& operator=(const LocaleState&) = delete;

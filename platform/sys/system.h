@@ -11,7 +11,7 @@ void Sleep(uint32_t milliseconds);
 // Milliseconds since an arbitrary start, wrapping at 2^32 like the platform's tick count.
 uint32_t GetTickCount();
 
-// The calling thread's last operating-system error (errno on this system).
+// The calling thread's last operating-system error (errno on Linux, GetLastError on Windows).
 int LastOsError();
 void SetLastOsError(int error);
 std::string OsErrorText(int error);
@@ -20,6 +20,9 @@ std::string OsErrorText(int error);
 std::string ModuleFileName(const void* address);
 // An opaque handle of that module (its load base), or null.
 void* ModuleHandle(const void* address);
+
+// How many processors this process may run on (at least 1).
+int ProcessorsOfThisProcess();
 
 // Major and minor version of the operating system's kernel.
 void OsVersion(int& major, int& minor);

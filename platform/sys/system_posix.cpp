@@ -1,6 +1,7 @@
 #include "platform/sys/system.h"
 
 #include <dlfcn.h>
+#include <sched.h>
 #include <sys/utsname.h>
 #include <time.h>
 
@@ -47,6 +48,14 @@ void* ModuleHandle(const void* address) {
   Dl_info info{};
   if (!dladdr(address, &info)) return nullptr;
   return info.dli_fbase;
+}
+
+int ProcessorsOfThisProcess() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? count : 1;
 }
 
 void OsVersion(int& major, int& minor) {

@@ -1,0 +1,27 @@
+# The release a Windows developer takes (included last by the top-level CMakeLists.txt in the Windows flavour).
+#
+# `cmake --install build/windows [--prefix P]` puts under the prefix:
+#   bin/      Orbelin.dll and the stand-ins Norvane.dll, Travix32.dll, Qualmex32.dll (nothing else is needed: the
+#             C and C++ runtimes are linked in), and orbelin-report.exe, a host program
+#   lib/      libOrbelin.dll.a, the import library (MinGW; an MSVC host links through a .lib made from Orbelin.def,
+#             which lies beside it, or loads the DLL with LoadLibrary)
+#   include/  orbelin.h
+#   share/doc/orbelin/  README.md
+# `cpack` in the build folder makes a zip of the same (Orbelin-<version>-win32.zip).
+install(TARGETS orbelin norvane qualmex32 travix32
+  RUNTIME DESTINATION bin
+  ARCHIVE DESTINATION lib)
+if(TARGET orbelin-report)
+  install(TARGETS orbelin-report RUNTIME DESTINATION bin)
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/monitor/Orbelin.def DESTINATION lib)
+install(FILES ${CMAKE_SOURCE_DIR}/include/orbelin.h DESTINATION include)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/orbelin)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Orbelin)
+set(CPACK_PACKAGE_VENDOR Orbelin)
+set(CPACK_SYSTEM_NAME win32)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Monitoring-report client library of a restaurant point-of-sale network")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)
