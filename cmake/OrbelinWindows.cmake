@@ -7,5 +7,14 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ORB_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-# Windows 7 and later: SRWLOCK, condition variables, ReplaceFileW, WIC.
-add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+# Windows 8 and later: WaitOnAddress (the platform's waits), SRWLOCK, ReplaceFileW, WIC.
+add_compile_definitions(_WIN32_WINNT=0x0602 WINVER=0x0602 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+
+# orb_windows_dll(<target> <DLL name without .dll> <.def file>)
+# Names the DLL as its hosts load it (no "lib" prefix) and exports exactly what the .def file lists. The import
+# library keeps the target's name (lib<target>.dll.a).
+function(orb_windows_dll target name def)
+  target_sources(${target} PRIVATE ${def})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} PREFIX "" IMPORT_PREFIX lib IMPORT_SUFFIX .dll.a
+                                             ARCHIVE_OUTPUT_NAME ${target} LINK_DEPENDS ${def})
+endfunction()

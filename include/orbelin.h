@@ -97,7 +97,18 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(__GNUC__)
+/* ORB_CALL: the calling convention of every function of this header. On 32-bit Windows it is __stdcall (the
+ * callee removes its arguments from the stack), as the hosts of the network call their libraries; MSVC and MinGW
+ * spell it the same. Elsewhere it is the system's C convention. A host that declares pointers to these functions
+ * itself must write ORB_CALL too (typedef void (ORB_CALL *GetReportProc)(...)). */
+#if defined(_WIN32)
+#define ORB_CALL __stdcall
+#else
+#define ORB_CALL
+#endif
+/* ORB_API marks what is exported. On Windows Orbelin.def lists the exports (names and ordinals); elsewhere the
+ * library exports only what carries default visibility. */
+#if defined(__GNUC__) && !defined(_WIN32)
 #define ORB_API __attribute__((visibility("default")))
 #else
 #define ORB_API
@@ -180,7 +191,7 @@ enum {
 
 /* Writes the trace line "InitMonitor <path of the library>" (code 70; ignored by the log unless the error
  * library is told otherwise). Nothing else; GetReport works the same without it. */
-ORB_API void InitMonitor(void);
+ORB_API void ORB_CALL InitMonitor(void);
 
 /* Asks for one report and blocks until it is there.
  *   configFile  path of the configuration file, a Text or any zero-ended string (copied); selects the context.
@@ -197,13 +208,13 @@ ORB_API void InitMonitor(void);
  *   resultCode  out: the result code (table above). May be NULL.
  * Never ends the host process and never lets an error through: errors become ORB_RESULT_RAISED. A GetReport
  * after CloseMonitor answers 1 at once (the worker is gone for good). */
-ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
+ORB_API void ORB_CALL GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
                        int32_t* resultCode);
 
 /* Stops the library's worker thread, if one was started, and waits for its end (at once when idle), writing
  * "Done() started" and "Done() finished" (code 70). Without a worker it does nothing. Called while another thread's
  * GetReport runs, it waits until that call has returned (the time-out bounds it). */
-ORB_API void CloseMonitor(void);
+ORB_API void ORB_CALL CloseMonitor(void);
 
 /* ---- Diagnostics (per calling thread, valid until the thread's next GetReport or CloseMonitor) ---- */
 
@@ -212,43 +223,43 @@ ORB_API void CloseMonitor(void);
  * server's reason ("RPCGetMonReport: rkOrder: no order 100000"). "" when it went through. Never NULL. A zero-ended
  * 8-bit text of at most 1023 bytes: the library's own words are ASCII; a server's text is passed through as it
  * came (in the server's code page), as are file paths and system error texts. */
-ORB_API const char* OrbLastError(void);
+ORB_API const char* ORB_CALL OrbLastError(void);
 /* 1 when the latest GetReport on this thread raised (its code is then ORB_RESULT_RAISED), else 0. */
-ORB_API int32_t OrbLastReportRaised(void);
+ORB_API int32_t ORB_CALL OrbLastReportRaised(void);
 
 /* ---- Report kind names ---- */
 
 /* "rkCashDate" ... "rkHallPlanID"; NULL for a kind without a name. */
-ORB_API const char* OrbReportKindName(uint8_t kind);
+ORB_API const char* ORB_CALL OrbReportKindName(uint8_t kind);
 /* The kind of a name (exact letter case), or -1. */
-ORB_API int32_t OrbReportKindByName(const char* name);
+ORB_API int32_t ORB_CALL OrbReportKindByName(const char* name);
 
 /* ---- Texts ---- */
 
 /* A new Text holding `length` characters (zero bytes allowed); NULL for length 0 or when memory is out. */
-ORB_API char* OrbNewText(const char* chars, size_t length);
-ORB_API size_t OrbTextLength(const char* text);
+ORB_API char* ORB_CALL OrbNewText(const char* chars, size_t length);
+ORB_API size_t ORB_CALL OrbTextLength(const char* text);
 /* Drops one reference; the last one frees the text. NULL and constants are left alone. */
-ORB_API void OrbReleaseText(char* text);
+ORB_API void ORB_CALL OrbReleaseText(char* text);
 
 /* ---- Typed-value arrays ---- */
 
 /* A new array of `count` values, each integer 0; NULL for count 0 or when memory is out. */
-ORB_API OrbVarRec* OrbNewArgs(size_t count);
-ORB_API size_t OrbArgsLength(const OrbVarRec* args);
+ORB_API OrbVarRec* ORB_CALL OrbNewArgs(size_t count);
+ORB_API size_t ORB_CALL OrbArgsLength(const OrbVarRec* args);
 /* Setters: each releases what the element owned (blocks of tags 3, 4, 6, 12, 16 and texts of tag 11, as the
  * helpers make them), then stores the new value. 0 on success; -1 for an index out of range or no memory. */
-ORB_API int32_t OrbSetInteger(OrbVarRec* args, size_t index, int32_t value);
-ORB_API int32_t OrbSetBoolean(OrbVarRec* args, size_t index, int32_t value);
-ORB_API int32_t OrbSetChar(OrbVarRec* args, size_t index, char value);
-ORB_API int32_t OrbSetExtended(OrbVarRec* args, size_t index, double value);
-ORB_API int32_t OrbSetText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 11 */
-ORB_API int32_t OrbSetShortText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 4, cut to 255 */
-ORB_API int32_t OrbSetCharPtr(OrbVarRec* args, size_t index, const char* zeroEnded); /* tag 6, a copy */
-ORB_API int32_t OrbSetCurrency(OrbVarRec* args, size_t index, int64_t units); /* tag 12, units of 1/10000 */
-ORB_API int32_t OrbSetInt64(OrbVarRec* args, size_t index, int64_t value);
+ORB_API int32_t ORB_CALL OrbSetInteger(OrbVarRec* args, size_t index, int32_t value);
+ORB_API int32_t ORB_CALL OrbSetBoolean(OrbVarRec* args, size_t index, int32_t value);
+ORB_API int32_t ORB_CALL OrbSetChar(OrbVarRec* args, size_t index, char value);
+ORB_API int32_t ORB_CALL OrbSetExtended(OrbVarRec* args, size_t index, double value);
+ORB_API int32_t ORB_CALL OrbSetText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 11 */
+ORB_API int32_t ORB_CALL OrbSetShortText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 4, cut to 255 */
+ORB_API int32_t ORB_CALL OrbSetCharPtr(OrbVarRec* args, size_t index, const char* zeroEnded); /* tag 6, a copy */
+ORB_API int32_t ORB_CALL OrbSetCurrency(OrbVarRec* args, size_t index, int64_t units); /* tag 12, units of 1/10000 */
+ORB_API int32_t ORB_CALL OrbSetInt64(OrbVarRec* args, size_t index, int64_t value);
 /* Drops one reference to the array; with the last one, releases what its elements own and frees it. */
-ORB_API void OrbReleaseArgs(OrbVarRec* args);
+ORB_API void ORB_CALL OrbReleaseArgs(OrbVarRec* args);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "include/orbelin.h"
+#include "monitor/library_hooks.h"
 #include "monitor/monitor.h"
 #include "monitor/unitsteps.h"
 #include "platform/rtl/exception.h"
@@ -42,14 +43,16 @@ void NoteCurrentError() noexcept {
   }
 }
 
-__attribute__((constructor)) void OrbelinLoad() {
+}  // namespace
+
+void monitor::OnLibraryLoad() {
   try {
     monitor::RunLoadSteps();
   } catch (...) {
   }
 }
 
-__attribute__((destructor)) void OrbelinUnload() {
+void monitor::OnLibraryUnload() {
   try {
     const std::lock_guard turn(gCallLock);
     monitor::RunUnloadSteps();
@@ -57,11 +60,9 @@ __attribute__((destructor)) void OrbelinUnload() {
   }
 }
 
-}  // namespace
-
 extern "C" {
 
-ORB_API void InitMonitor(void) {
+ORB_API void ORB_CALL InitMonitor(void) {
   const std::lock_guard turn(gCallLock);
   if (!monitor::LoadFailure().IsEmpty()) return;
   try {
@@ -70,7 +71,7 @@ ORB_API void InitMonitor(void) {
   }
 }
 
-ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
+ORB_API void ORB_CALL GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
                        int32_t* resultCode) {
   char* ignoredText = nullptr;
   char*& text = resultText ? *resultText : ignoredText;
@@ -97,7 +98,7 @@ ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* ar
   if (resultCode) *resultCode = code;
 }
 
-ORB_API void CloseMonitor(void) {
+ORB_API void ORB_CALL CloseMonitor(void) {
   const std::lock_guard turn(gCallLock);
   SetLastError("");
   tLastRaised = false;
@@ -109,8 +110,8 @@ ORB_API void CloseMonitor(void) {
   }
 }
 
-ORB_API const char* OrbLastError(void) { return tLastError; }
+ORB_API const char* ORB_CALL OrbLastError(void) { return tLastError; }
 
-ORB_API int32_t OrbLastReportRaised(void) { return tLastRaised ? 1 : 0; }
+ORB_API int32_t ORB_CALL OrbLastReportRaised(void) { return tLastRaised ? 1 : 0; }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 
 #include "netlibs/norvane/client_kernel.h"
 #include "netlibs/norvane/last_error.h"
+#include "netlibs/norvane/library_hooks.h"
 #include "netlibs/norvane/memory_transport.h"
 #include "netlibs/norvane/module_registry.h"
 #include "norvane.h"
@@ -42,17 +43,19 @@ bool InitKernel(const unsigned char* shortStation, const char* configFile, std::
   return true;
 }
 
+}  // namespace
+
+void norvane::OnLibraryLoad() {}
+
 // The kernel's state is never destroyed, since hosts may call while the process exits; unloading the library closes
 // its connections and frees what it holds instead.
-__attribute__((destructor)) void ReleaseOnUnload() {
+void norvane::OnLibraryUnload() {
   try {
     ClientKernel::Instance().Release();
     ModuleRegistry::Instance().Clear();
   } catch (...) {
   }
 }
-
-}  // namespace
 
 extern "C" {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
+#include "netlibs/qualmex/system.h"
 
 namespace qualmex {
 
-// Thread-safe. Each Append is one write() under the lock, so lines never interleave. The size is tracked from the
+// Thread-safe. Each Append is one write under the lock, so lines never interleave. The size is tracked from the
 // file's size at open plus what this object wrote: the file is assumed to be written by this process only. A file
 // that was removed, or moved away and replaced, while it was open (log rotation by another program, a cleaned
 // folder) is opened again under the path before the next line, and made again when it is missing.
@@ -48,9 +48,8 @@ class LogFile {
   // Counts changes of the file, the path and the limits; written with mutex_ held, read without it.
   std::atomic<uint64_t> generation_{1};
   std::string path_;  // empty: no log set
-  int fd_ = -1;
-  dev_t device_ = 0;  // identity of the open file
-  ino_t inode_ = 0;
+  os::File file_ = os::kNoFile;
+  os::FileIdentity identity_;  // of the open file
   uint64_t size_ = 0;
   int32_t maxFileSize_ = 0;
   int32_t maxLineSize_ = 0;

@@ -2,10 +2,11 @@
 // sleep and wake-up in the kernel, which cost several microseconds each.
 #pragma once
 
-#include <sched.h>
-
 #include <chrono>
 #include <mutex>
+#include <thread>
+
+#include "processors.h"
 
 namespace travix {
 
@@ -13,11 +14,7 @@ inline constexpr std::chrono::microseconds kSpinTime{50};
 
 // Spinning only pays while the thread that hands over has a processor of its own.
 inline bool MaySpin() {
-  static const bool maySpin = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
-  }();
+  static const bool maySpin = ProcessorsOfThisProcess() >= 2;
   return maySpin;
 }
 
@@ -39,7 +36,7 @@ bool SpinUntil(Ready ready, std::chrono::microseconds limit = kSpinTime) {
   for (unsigned round = 0;; ++round) {
     if (ready()) return true;
     CpuRelax();
-    if ((round & 63) == 63) sched_yield();
+    if ((round & 63) == 63) std::this_thread::yield();
     if ((round & 15) == 15 && std::chrono::steady_clock::now() >= end) return ready();
   }
 }

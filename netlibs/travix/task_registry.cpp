@@ -1,7 +1,6 @@
 #include "task_registry.h"
 
 #include <pthread.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,7 +55,8 @@ void NameThread(const std::string& name) noexcept {
 // pool thread is idle again, so that the check never keeps the thread from being chosen for the next task.
 void ForgetThreadNameIfChanged() noexcept {
   char current[sizeof tlsThreadName] = {};
-  if (prctl(PR_GET_NAME, current, 0, 0, 0) != 0 || std::strncmp(current, tlsThreadName, sizeof current) != 0)
+  if (pthread_getname_np(pthread_self(), current, sizeof current) != 0 ||
+      std::strncmp(current, tlsThreadName, sizeof current) != 0)
     tlsThreadName[0] = 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "library_hooks.h"
 #include "task_registry.h"
 
 using travix::TaskRegistry;
@@ -22,7 +23,9 @@ std::string ThreadNameFor(const unsigned char* shortName) {
   return name.empty() ? std::string("travix") : name;
 }
 
-__attribute__((constructor)) void LoadHook() {
+}  // namespace
+
+void travix::OnLibraryLoad() {
   try {
     TaskRegistry::InitFinalScope scope(TaskRegistry::Instance());
   } catch (...) {
@@ -30,14 +33,12 @@ __attribute__((constructor)) void LoadHook() {
 }
 
 // Stops every pool thread so that none runs in this library's code once it is unmapped.
-__attribute__((destructor)) void UnloadHook() {
+void travix::OnLibraryUnload() {
   try {
     TaskRegistry::Instance().Unload();
   } catch (...) {
   }
 }
-
-}  // namespace
 
 extern "C" {
 

@@ -9,6 +9,8 @@
 
 // After the graphics headers: windows.h defines some of their names (GetRValue, ANSI_CHARSET) as macros.
 #include <windows.h>
+// USER32's DrawText macro would rename our DrawText.
+#undef DrawText
 
 #include <algorithm>
 #include <climits>
