@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <regex>
 #include <string>
 
 #include "netlibs/qualmex/qualmex_test_support.h"
+#include "netlibs/qualmex/system.h"
 
 namespace qualmex::testing {
 namespace {
@@ -34,9 +35,13 @@ TEST(LogLine, TraceLineHasTimeThreadCodeAndMessage) {
   std::smatch m;
   const std::regex format(R"(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})\.\d{3} \[(\d+)\] 43: Orbelin RPCInit before$)");
   ASSERT_TRUE(std::regex_match(line, m, format)) << line;
-  EXPECT_EQ(m[2].str(), std::to_string(gettid()));
+  EXPECT_EQ(m[2].str(), std::to_string(qualmex::os::CurrentThreadId()));
   std::tm local{};
-  ASSERT_NE(strptime(m[1].str().c_str(), "%Y-%m-%d %H:%M:%S", &local), nullptr);
+  ASSERT_EQ(std::sscanf(m[1].str().c_str(), "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
+                        &local.tm_hour, &local.tm_min, &local.tm_sec),
+            6);
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
   local.tm_isdst = -1;
   const std::time_t stamped = std::mktime(&local);
   EXPECT_GE(stamped, before - 1);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <random>
 #include <stdexcept>
 #include <stdlib.h>
 #include <string>
@@ -100,12 +101,22 @@ inline std::string ReadAll(const std::filesystem::path& path) {
   return out.str();
 }
 
+// One readable page followed by one that faults on any touch (guard_page_testing_posix.cpp / _win32.cpp); null
+// when the system refuses. `page` receives the page size.
+void* MapPageBeforeGuard(size_t& page);
+void UnmapPageBeforeGuard(void* area, size_t page);
+
 // A fresh folder under the system's temporary folder, removed with its content on destruction.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qualmex-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("qualmex-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+    }
   }
   ~TempFolder() {
     std::error_code ignored;

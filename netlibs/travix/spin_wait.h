@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "processors.h"
+#include "system.h"
 
 namespace travix {
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "spin_wait.h"
+#include "system.h"
 
 namespace travix {
 
@@ -45,7 +46,7 @@ void RunGuarded(TxSynchroProc proc, intptr_t data) noexcept {
 void NameThread(const std::string& name) noexcept {
   if (name.size() < sizeof tlsThreadName && name == tlsThreadName) return;
   tlsThreadName[0] = 0;
-  if (pthread_setname_np(pthread_self(), name.c_str()) != 0) return;
+  if (!SetCurrentThreadName(name.c_str())) return;
   const size_t n = std::min(name.size(), sizeof tlsThreadName - 1);
   std::memcpy(tlsThreadName, name.data(), n);
   tlsThreadName[n] = 0;
@@ -55,7 +56,7 @@ void NameThread(const std::string& name) noexcept {
 // pool thread is idle again, so that the check never keeps the thread from being chosen for the next task.
 void ForgetThreadNameIfChanged() noexcept {
   char current[sizeof tlsThreadName] = {};
-  if (pthread_getname_np(pthread_self(), current, sizeof current) != 0 ||
+  if (!CurrentThreadName(current, sizeof current) ||
       std::strncmp(current, tlsThreadName, sizeof current) != 0)
     tlsThreadName[0] = 0;
 }

@@ -10,8 +10,7 @@
 #include <string>
 #include <thread>
 
-#include <pthread.h>
-
+#include "system.h"
 #include "task_test_support.h"
 #include "travix32.h"
 
@@ -134,9 +133,9 @@ TEST(Tasks, TaskNameNamesThePoolThreadWhileItRuns) {
   int step = 0;
   Closure body = [&] {
     char current[16] = {};
-    pthread_getname_np(pthread_self(), current, sizeof current);
+    travix::CurrentThreadName(current, sizeof current);
     seen[step] = current;
-    if (step == 1) pthread_setname_np(pthread_self(), "renamed");
+    if (step == 1) travix::SetCurrentThreadName("renamed");
   };
   for (step = 0; step < 3; ++step) {
     const int32_t task = NewTask(&travix::test::RunClosureTask, 32764, 1, name, reinterpret_cast<intptr_t>(&body), 0);

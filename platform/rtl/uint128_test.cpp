@@ -9,7 +9,7 @@ namespace rtl {
 namespace {
 
 // Values with every interesting shape: zero, one, words at their limits, single bits, random bit patterns.
-std::vector<PortableUInt128> Samples() {
+[[maybe_unused]] std::vector<PortableUInt128> Samples() {
   std::vector<PortableUInt128> v = {0, 1, 2, 3, 10, 0xFFFFFFFFu, 0x100000000u, UINT64_MAX,
                                     {1, 0}, {1, UINT64_MAX}, {UINT64_MAX, 0}, {UINT64_MAX, UINT64_MAX},
                                     {0x8000000000000000u, 0}, {0, 0x8000000000000000u}, 1000000000000000000u};

@@ -21,6 +21,9 @@ std::string ModuleFileName(const void* address);
 // An opaque handle of that module (its load base), or null.
 void* ModuleHandle(const void* address);
 
+// Sets an environment variable of the process (as the C runtime's getenv sees it); a null value removes it.
+void SetEnvironment(const char* name, const char* value);
+
 // How many processors this process may run on (at least 1).
 int ProcessorsOfThisProcess();
 

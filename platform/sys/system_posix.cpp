@@ -50,6 +50,14 @@ void* ModuleHandle(const void* address) {
   return info.dli_fbase;
 }
 
+void SetEnvironment(const char* name, const char* value) {
+  if (value) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
 int ProcessorsOfThisProcess() {
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -1,6 +1,10 @@
 #include <windows.h>
+// Our functions of these names, not the compiler intrinsics that windows.h maps them to.
+#undef InterlockedIncrement
+#undef InterlockedDecrement
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 
 #include "platform/rtl/locale.h"
@@ -48,6 +52,9 @@ std::string ModuleFileName(const void* address) {
 }
 
 void* ModuleHandle(const void* address) { return ModuleOf(address); }
+
+// _putenv_s changes the C runtime's copy and the process's own; an empty value removes the name.
+void SetEnvironment(const char* name, const char* value) { _putenv_s(name, value ? value : ""); }
 
 int ProcessorsOfThisProcess() {
   DWORD_PTR process = 0, system = 0;

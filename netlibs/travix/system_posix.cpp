@@ -1,6 +1,7 @@
+#include <pthread.h>
 #include <sched.h>
 
-#include "processors.h"
+#include "system.h"
 
 namespace travix {
 
@@ -11,5 +12,9 @@ int ProcessorsOfThisProcess() {
   const int count = CPU_COUNT(&set);
   return count > 0 ? count : 1;
 }
+
+bool SetCurrentThreadName(const char* name) { return pthread_setname_np(pthread_self(), name) == 0; }
+
+bool CurrentThreadName(char* name, size_t size) { return pthread_getname_np(pthread_self(), name, size) == 0; }
 
 }  // namespace travix

@@ -5,6 +5,9 @@
 #include "platform/gfx/gfx_testing.h"
 #include "platform/gfx/wic_win32.h"
 
+// After the graphics headers: windows.h defines some of their names (GetRValue, ANSI_CHARSET) as macros.
+#include <windows.h>
+
 namespace gfx::testing {
 
 TBitmap ReadPng(const std::string& path) {
@@ -15,6 +18,12 @@ TBitmap ReadPng(const std::string& path) {
   } catch (...) {
     return {};
   }
+}
+
+// Wine's ntdll exports wine_get_version; Windows' does not.
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 }  // namespace gfx::testing

@@ -21,4 +21,6 @@ TBitmap ReadPng(const std::string& path) {
   return out;
 }
 
+bool RunningUnderWine() { return false; }
+
 }  // namespace gfx::testing
