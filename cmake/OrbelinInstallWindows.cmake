@@ -1,8 +1,9 @@
 # The release a Windows developer takes (included last by the top-level CMakeLists.txt in the Windows flavour).
 #
 # `cmake --install build/windows [--prefix P]` puts under the prefix:
-#   bin/      Orbelin.dll and the stand-ins Norvane.dll, Travix32.dll, Qualmex32.dll (nothing else is needed: the
-#             C and C++ runtimes are linked in), and orbelin-report.exe, a host program
+#   bin/      Orbelin.dll and the stand-ins Norvane.dll, Travix32.dll, Qualmex32.dll, with the two runtime DLLs they
+#             share (libgcc_s_dw2-1.dll, libwinpthread-1.dll; the C++ library is linked into each): nothing else
+#             is needed beside the system's own DLLs
 #   lib/      libOrbelin.dll.a, the import library (MinGW; an MSVC host links through a .lib made from Orbelin.def,
 #             which lies beside it, or loads the DLL with LoadLibrary)
 #   include/  orbelin.h
@@ -11,9 +12,7 @@
 install(TARGETS orbelin norvane qualmex32 travix32
   RUNTIME DESTINATION bin
   ARCHIVE DESTINATION lib)
-if(TARGET orbelin-report)
-  install(TARGETS orbelin-report RUNTIME DESTINATION bin)
-endif()
+install(FILES ${ORB_RUNTIME_DLLS} DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/monitor/Orbelin.def DESTINATION lib)
 install(FILES ${CMAKE_SOURCE_DIR}/include/orbelin.h DESTINATION include)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/orbelin)

@@ -7,6 +7,14 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ORB_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# The process-wide runtime DLLs every module uses (see the toolchain file), beside the programs and in the release.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_dw2-1.dll
+                OUTPUT_VARIABLE orb_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_file(ORB_WINPTHREAD_DLL libwinpthread-1.dll PATHS ${CMAKE_FIND_ROOT_PATH}/lib ${CMAKE_FIND_ROOT_PATH}/bin
+          NO_DEFAULT_PATH REQUIRED)
+set(ORB_RUNTIME_DLLS ${orb_libgcc} ${ORB_WINPTHREAD_DLL})
+file(COPY ${ORB_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
 # Windows 8 and later: WaitOnAddress (the platform's waits), SRWLOCK, ReplaceFileW, WIC.
 add_compile_definitions(_WIN32_WINNT=0x0602 WINVER=0x0602 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 

@@ -14,10 +14,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# A Windows host needs nothing beyond our DLLs: the C and C++ runtimes and the thread library are linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# Each module carries its own C++ library; the unwinder (libgcc_s_dw2-1.dll) and the thread library
+# (libwinpthread-1.dll) are one for the whole process, so that an exception a host's callback raises can pass a
+# stand-in's frames to the stand-in's handler. Both DLLs go beside ours (bin/, and the release).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libstdc++ -shared-libgcc")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libstdc++ -shared-libgcc")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libstdc++ -shared-libgcc")
 
 # Test programs run under Wine in the build folder's own prefix (see cmake/wine-run.sh); tests are listed when
 # ctest runs, not while building, so that building starts no Wine.

@@ -85,20 +85,32 @@ int Processors() {
   return count > 0 ? count : 1;
 }
 
+// Entries without a socket are left out, as poll leaves out negative descriptors; with none left it only sleeps.
 int WaitAny(WaitEntry* entries, size_t count, int timeoutMs) {
   WSAPOLLFD fds[4];
+  size_t used[4];
   if (count > 4) return -1;
-  for (size_t i = 0; i < count; ++i)
-    fds[i] = {Native(entries[i].socket),
+  ULONG n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    entries[i].found = 0;
+    if (entries[i].socket == kNoSocket) continue;
+    fds[n] = {Native(entries[i].socket),
               static_cast<short>(((entries[i].events & kReadable) ? POLLRDNORM : 0) |
                                  ((entries[i].events & kWritable) ? POLLWRNORM : 0)),
               0};
-  const int rc = WSAPoll(fds, static_cast<ULONG>(count), timeoutMs);
-  for (size_t i = 0; i < count; ++i) {
-    const short r = rc > 0 ? fds[i].revents : 0;
-    entries[i].found = static_cast<short>(((r & (POLLRDNORM | POLLRDBAND)) ? kReadable : 0) |
-                                          ((r & POLLWRNORM) ? kWritable : 0) |
-                                          ((r & (POLLHUP | POLLERR | POLLNVAL)) ? kHangUp : 0));
+    used[n++] = i;
+  }
+  if (n == 0) {
+    Sleep(timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+    return 0;
+  }
+  const int rc = WSAPoll(fds, n, timeoutMs);
+  for (ULONG k = 0; k < n; ++k) {
+    WaitEntry& entry = entries[used[k]];
+    const short r = rc > 0 ? fds[k].revents : 0;
+    entry.found = static_cast<short>(((r & (POLLRDNORM | POLLRDBAND)) ? kReadable : 0) |
+                                     ((r & POLLWRNORM) ? kWritable : 0) |
+                                     ((r & (POLLHUP | POLLERR | POLLNVAL)) ? kHangUp : 0));
   }
   return rc == SOCKET_ERROR ? -1 : rc;
 }

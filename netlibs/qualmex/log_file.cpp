@@ -90,8 +90,7 @@ bool LogFile::OpenLocked() {
 }
 
 bool LogFile::StillAtPathLocked() const {
-  os::FileIdentity now;
-  return os::IdentityAt(path_, now) && now == identity_;
+  return os::StillAt(file_, path_, identity_);
 }
 
 void LogFile::CloseLocked() {

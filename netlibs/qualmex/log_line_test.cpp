@@ -48,6 +48,12 @@ TEST(LogLine, TraceLineHasTimeThreadCodeAndMessage) {
   EXPECT_LE(stamped, after + 1);
 }
 
+// The system's own text for an error code, as the library asks for it.
+std::string ErrorTextOf(uint32_t code) {
+  char buffer[256];
+  return qualmex::os::ErrorText(code, buffer, sizeof buffer);
+}
+
 TEST(LogLine, ErrorCodesAddOsErrorAndException) {
   struct Case {
     RecordFields fields;
@@ -55,12 +61,12 @@ TEST(LogLine, ErrorCodesAddOsErrorAndException) {
   };
   const Case cases[] = {
       {RecordFields{}.Code(99).Message("below").Exception("E:x").OsError(2), "99: below"},
-      {RecordFields{}.Code(100).Message("at").OsError(2), "100: at | os 2: " + std::string(std::strerror(2))},
+      {RecordFields{}.Code(100).Message("at").OsError(2), "100: at | os 2: " + ErrorTextOf(2)},
       {RecordFields{}.Code(331).Message("Can not read such VarRec type 99").Exception("EReadError:Stream read error").OsError(0),
-       "331: Can not read such VarRec type 99 | os 0: " + std::string(std::strerror(0)) +
+       "331: Can not read such VarRec type 99 | os 0: " + ErrorTextOf(0) +
            " | exception EReadError:Stream read error"},
       {RecordFields{}.Code(3806).Message("Orbix:Main thread terminated").OsError(99999),
-       "3806: Orbix:Main thread terminated | os 99999: " + std::string(std::strerror(99999))},
+       "3806: Orbix:Main thread terminated | os 99999: " + ErrorTextOf(99999)},
       {RecordFields{}.Code(-5).Message(""), "-5: "},
   };
   for (const Case& c : cases) {

@@ -101,10 +101,12 @@ inline std::string ReadAll(const std::filesystem::path& path) {
   return out.str();
 }
 
-// One readable page followed by one that faults on any touch (guard_page_testing_posix.cpp / _win32.cpp); null
-// when the system refuses. `page` receives the page size.
+// What the tests ask the system (system_testing_posix.cpp / _win32.cpp). One readable page followed by one that
+// faults on any touch; null when the system refuses. `page` receives the page size.
 void* MapPageBeforeGuard(size_t& page);
 void UnmapPageBeforeGuard(void* area, size_t page);
+// True under Wine, which differs from Windows in a few file semantics.
+bool RunningUnderWine();
 
 // A fresh folder under the system's temporary folder, removed with its content on destruction.
 class TempFolder {
@@ -118,9 +120,13 @@ class TempFolder {
       if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
     }
   }
+  // The library's log may still be open in the folder, and Windows removes no folder that holds an open file: the
+  // log is pointed at a file outside it first.
   ~TempFolder() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (path_.empty()) return;
+    PointLog((std::filesystem::temp_directory_path() / "qualmex-tests-idle.log").string());
+    std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

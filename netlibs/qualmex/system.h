@@ -25,8 +25,9 @@ struct FileIdentity {
 File OpenForAppend(const std::string& path, uint64_t& size, FileIdentity& identity);
 bool WriteAll(File file, const char* data, size_t length);
 void Close(File file);
-// The identity of what the path names now; false when nothing is there.
-bool IdentityAt(const std::string& path, FileIdentity& identity);
+// True while the path names the open file (of that identity): false once it was removed, or moved away and
+// something else (or nothing) is there.
+bool StillAt(File file, const std::string& path, const FileIdentity& identity);
 // Renames, replacing what `to` names; an open file may be renamed.
 bool Rename(const std::string& from, const std::string& to);
 

@@ -37,11 +37,10 @@ void Close(File file) {
   if (file != kNoFile) ::close(static_cast<int>(file));
 }
 
-bool IdentityAt(const std::string& path, FileIdentity& identity) {
+bool StillAt(File, const std::string& path, const FileIdentity& identity) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-  return true;
+  return ::stat(path.c_str(), &info) == 0 &&
+         FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)} == identity;
 }
 
 bool Rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }

@@ -34,16 +34,20 @@ void Close(File file) {
   if (file != kNoFile) CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
-bool IdentityAt(const std::string& path, FileIdentity& identity) {
+// A file removed while open stays until its last handle closes, its deletion pending: it counts as gone.
+bool StillAt(File file, const std::string& path, const FileIdentity& identity) {
+  FILE_STANDARD_INFO standard{};
+  if (GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(file), FileStandardInfo, &standard, sizeof standard) &&
+      standard.DeletePending)
+    return false;
   HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = GetFileInformationByHandle(h, &info) != 0;
   CloseHandle(h);
-  if (!known) return false;
-  identity = {info.dwVolumeSerialNumber, uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
-  return true;
+  return known &&
+         FileIdentity{info.dwVolumeSerialNumber, uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow} == identity;
 }
 
 bool Rename(const std::string& from, const std::string& to) {

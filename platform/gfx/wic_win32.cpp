@@ -143,12 +143,17 @@ TBitmap Decode(const uint8_t* data, size_t size, uint64_t maxPixels, FileKind ki
   Check(kind, frame->GetSize(&width, &height));
   if (uint64_t{width} * height > maxPixels || width > INT32_MAX || height > INT32_MAX)
     Raise(kind, WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+  // 32 bits a pixel: every format WIC reads converts to it (grey and paletted files included), and the fourth
+  // byte is dropped here.
   Ref<IWICBitmapSource> converted;
-  Check(kind, WICConvertBitmapSource(GUID_WICPixelFormat24bppBGR, frame.get(), &converted));
+  Check(kind, WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), &converted));
   TBitmap out(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
   for (UINT y = 0; y < height; ++y) {
     const WICRect line{0, static_cast<INT>(y), static_cast<INT>(width), 1};
-    Check(kind, converted->CopyPixels(&line, width * 3, width * 3, out.ScanLine(static_cast<int32_t>(y))));
+    Check(kind, converted->CopyPixels(&line, width * 4, static_cast<UINT>(row.size()), row.data()));
+    uint8_t* target = out.ScanLine(static_cast<int32_t>(y));
+    for (UINT x = 0; x < width; ++x) std::memcpy(target + x * 3, &row[x * 4], 3);
   }
   return out;
 }

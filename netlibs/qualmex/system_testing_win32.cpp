@@ -7,6 +7,7 @@ namespace qualmex::testing {
 
 void* MapPageBeforeGuard(size_t& page);
 void UnmapPageBeforeGuard(void* area, size_t page);
+bool RunningUnderWine();
 
 void* MapPageBeforeGuard(size_t& page) {
   SYSTEM_INFO info;
@@ -22,5 +23,11 @@ void* MapPageBeforeGuard(size_t& page) {
 }
 
 void UnmapPageBeforeGuard(void* area, size_t) { VirtualFree(area, 0, MEM_RELEASE); }
+
+// Wine's ntdll exports wine_get_version; Windows' does not.
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 
 }  // namespace qualmex::testing

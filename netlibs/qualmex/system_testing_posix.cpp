@@ -18,4 +18,6 @@ void* MapPageBeforeGuard(size_t& page) {
 
 void UnmapPageBeforeGuard(void* area, size_t page) { munmap(area, 2 * page); }
 
+bool RunningUnderWine() { return false; }
+
 }  // namespace qualmex::testing
