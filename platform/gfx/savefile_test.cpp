@@ -68,10 +68,22 @@ TEST_F(SaveFile, APictureLibjpegRefusesKeepsThePreviousFile) {
 TEST_F(SaveFile, ASavedFileReplacesTheOldOneWhileItsReadersKeepTheOld) {
   const std::string path = PathOf("plan.bmp");
   Put(path, "old picture");
-  std::ifstream reader(path, std::ios::binary);  // opened before the save
   TBitmap b = testing::SmoothPicture(7, 5);
+  {
+    std::ifstream reader(path, std::ios::binary);  // opened before the save
+#ifdef _WIN32
+    // Windows replaces no file that a reader holds open without sharing its deletion: the save fails and leaves
+    // the old picture whole, with nothing beside it.
+    EXPECT_THROW(b.SaveToFile(rtl::AnsiString(path)), rtl::EFCreateError);
+    EXPECT_EQ(Names(), std::vector<std::string>{"plan.bmp"});
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()), "old picture");
+  }
   b.SaveToFile(rtl::AnsiString(path));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()), "old picture");
+#else
+    b.SaveToFile(rtl::AnsiString(path));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()), "old picture");
+  }
+#endif
   TBitmap back;
   back.LoadFromFile(rtl::AnsiString(path));
   EXPECT_EQ(back.Width(), 7);

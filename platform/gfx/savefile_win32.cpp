@@ -42,16 +42,12 @@ HANDLE CreateBeside(const std::wstring& target, std::wstring& name) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Puts the finished file in the place of the target: ReplaceFileW swaps an existing file in one step (readers see
-// the old file or the new one, never none); where nothing is there yet, or the file system cannot replace,
-// MoveFileExW renames over it.
+// Puts the finished file in the place of the target with one rename that replaces it (MoveFileExW): readers see
+// the old file or the new one, never none. A target that is read-only, a folder, or held open by a reader that
+// does not share its deletion is not replaced. (ReplaceFileW would keep the old file's attributes, but under Wine
+// it leaves a file of its own behind when it fails.)
 bool PutInPlace(const std::wstring& temporary, const std::wstring& target) {
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-    return true;
   return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
