@@ -1,9 +1,11 @@
 /*
- * orbelin.h: the C interface of liborbelin, the client library through which a host program asks the central
- * server of a restaurant point-of-sale network for monitoring reports.
+ * orbelin.h: the C interface of Orbelin, the client library through which a host program asks the central server of
+ * a restaurant point-of-sale network for monitoring reports: liborbelin.so.7 on Linux, Orbelin.dll (32-bit) on
+ * Windows.
  *
- * A host loads the library (link with -lorbelin, or dlopen "liborbelin.so.7"), may call InitMonitor, calls
- * GetReport as often as it needs, and calls CloseMonitor before it unloads the library. The three take one
+ * A host loads the library (Linux: link with -lorbelin, or dlopen "liborbelin.so.7"; Windows: link with the import
+ * library, or LoadLibrary "Orbelin.dll"), may call InitMonitor, calls GetReport as often as it needs, and calls
+ * CloseMonitor before it unloads the library. The three take one
  * process-wide lock: calls made from several threads at once run one after another, each on its caller's thread (a
  * host that calls from one thread pays one uncontended lock). GetReport blocks until the report is there.
  *
@@ -11,17 +13,29 @@
  * worker), by leaving main or calling exit with the library still loaded (as every ctypes host does), or linked
  * with -lorbelin. Unloading or exiting waits for a call in progress on another thread.
  *
+ * Windows: nothing waits for a thread while the system's loader lock is held, so the rule is CloseMonitor, then
+ * FreeLibrary. CloseMonitor stops the worker thread and waits for it; the library then leaves the process with the
+ * last FreeLibrary. The worker holds a reference to the library of its own while it runs: a FreeLibrary without
+ * CloseMonitor returns at once and leaves the library loaded, its worker idle, until the process ends (nothing runs
+ * in unmapped code). Leaving main or calling exit with the library loaded ends the process promptly: the system has
+ * ended the worker by then, and the library does no unload work at process exit. The DLL needs, beside the system's
+ * own, Norvane.dll, Travix32.dll, Qualmex32.dll, libgcc_s_dw2-1.dll and libwinpthread-1.dll in its folder.
+ *
  * Only the functions of this header are exported (InitMonitor, GetReport, CloseMonitor and the helpers named Orb*).
- * ELF has no export ordinals; the functions are found by name.
+ * ELF has no export ordinals; there the functions are found by name. Orbelin.dll exports them by name, undecorated,
+ * with the ordinals GetReport 1, InitMonitor 2, CloseMonitor 3 and the helpers from 4 on (Orbelin.def), and every
+ * function is __stdcall (ORB_CALL below).
  *
  * ---- Boundary layouts --------------------------------------------------------------------------------------
- * Every text and array that crosses the boundary comes from the C heap (malloc, realloc, free), which host,
- * library and RPC kernel share; either side may release what the other hands over.
+ * Every text and array that crosses the boundary comes from one heap that host, library and RPC kernel share, so that
+ * either side may release what the other hands over: the C heap (malloc, realloc, free) on Linux, the process heap
+ * (HeapAlloc, HeapReAlloc, HeapFree on GetProcessHeap()) on Windows, whatever C runtime each module uses.
  *
  * Text: a char* pointing at the first character; NULL is the empty text. Right before the characters sit two
  *   machine words: intptr_t refCount at p - 2*sizeof(intptr_t) (atomic; a negative count marks a constant that is
- *   never freed) and intptr_t length at p - sizeof(intptr_t). A zero byte follows the last character. The block
- *   is one malloc of 2*sizeof(intptr_t) + length + 1 bytes; releasing the last reference frees it. Texts are
+ *   never freed) and intptr_t length at p - sizeof(intptr_t) (on 32-bit Windows: the count at p - 8, the length at
+ *   p - 4). A zero byte follows the last character. The block is one allocation of that heap of
+ *   2*sizeof(intptr_t) + length + 1 bytes; releasing the last reference frees it. Texts are
  *   8-bit (see Code page below). Make texts with OrbNewText, release them with OrbReleaseText. A text you did not
  *   make may be shared (its count above 1): read and release it, but copy it (OrbNewText) before you change it.
  *
@@ -30,7 +44,7 @@
  *   Make one with OrbNewArgs, fill it with the OrbSet* helpers, release it with OrbReleaseArgs.
  *
  * Typed value (OrbVarRec): one machine word of payload, then the tag byte, padded to two machine words (16 bytes
- *   on x86-64). Payload by tag:
+ *   on x86-64; on every 32-bit build 8 bytes, the tag at offset 4). Payload by tag:
  *     0 ORB_VK_INTEGER     signed 32-bit in the low 4 bytes (writers zero the whole word first)
  *     1 ORB_VK_BOOLEAN     low byte, 0 or 1
  *     2 ORB_VK_CHAR        8-bit character in the low byte
@@ -44,7 +58,7 @@
  *    12 ORB_VK_CURRENCY    pointer to a signed 64-bit amount in units of 1/10000
  *    13 ORB_VK_VARIANT, 14 ORB_VK_INTERFACE, 15 ORB_VK_WIDESTRING (not accepted by GetReport)
  *    16 ORB_VK_INT64       pointer to a signed 64-bit integer
- *   Blocks behind tags 3, 4, 6, 12 and 16 come from malloc when the helpers made them.
+ *   Blocks behind tags 3, 4, 6, 12 and 16 come from the same heap when the helpers made them.
  *
  * ---- Configuration -----------------------------------------------------------------------------------------
  * One INI file per monitor context. Section [Config]: key Station (default "Orbix", the name under which this

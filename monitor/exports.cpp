@@ -15,6 +15,7 @@
 
 static_assert(sizeof(OrbVarRec) == sizeof(rpc::TVarRec));
 static_assert(offsetof(OrbVarRec, Tag) == offsetof(rpc::TVarRec, VType));
+static_assert(sizeof(void*) != 4 || (sizeof(OrbVarRec) == 8 && offsetof(OrbVarRec, Tag) == 4));
 
 namespace {
 

@@ -11,6 +11,7 @@
  * every check passed. The server is started and stopped by the test that runs this host (wine_host.py). */
 #include <windows.h>
 
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -166,6 +167,29 @@ static void Reports(const char* config, const char* pictures) {
   }
 }
 
+/* The boundary's layouts and heap: a typed value is 8 bytes with its tag at 4; a text is one block of the process
+ * heap with its count at -8 and its length at -4, so that a host built with any compiler releases the library's
+ * texts with HeapFree and hands over blocks of its own made with HeapAlloc. */
+static void Boundary(const char* config) {
+  CHECK(sizeof(OrbVarRec) == 8 && offsetof(OrbVarRec, Tag) == 4, "a typed value is 8 bytes, its tag at 4");
+  char* made = orb.OrbNewText("abc", 3);
+  CHECK(made && ((intptr_t*)made)[-2] == 1 && ((intptr_t*)made)[-1] == 3 && made[3] == 0, "a text's header");
+  CHECK(made && HeapFree(GetProcessHeap(), 0, made - 8), "the library's text is a block of the process heap");
+
+  /* A result variable that holds a text the host made: the call takes that reference over and releases it. */
+  char* ours = (char*)HeapAlloc(GetProcessHeap(), 0, 8 + 5 + 1);
+  ((intptr_t*)ours)[0] = 1;
+  ((intptr_t*)ours)[1] = 5;
+  memcpy(ours + 8, "hello", 6);
+  char* result = ours + 8;
+  char* path = orb.OrbNewText(config, strlen(config));
+  int32_t code = -7;
+  orb.GetReport(path, ORB_RK_GET_CHARSET, NULL, &result, &code);
+  CHECK(code == 0 && result && result != ours + 8, "the host's own text was taken over: %d", code);
+  orb.OrbReleaseText(result);
+  orb.OrbReleaseText(path);
+}
+
 /* Two threads ask at once, each many times; the calls take turns and each gets its own answer. */
 static const char* gConfig;
 
@@ -206,6 +230,7 @@ int main(int argc, char** argv) {
   if (failures) return 1;
 
   orb.InitMonitor();
+  Boundary(argv[2]);
   Reports(argv[2], argv[3]);
   TwoThreads(argv[2]);
 
