@@ -4,8 +4,8 @@
 #   bin/      Orbelin.dll and the stand-ins Norvane.dll, Travix32.dll, Qualmex32.dll, with the two runtime DLLs they
 #             share (libgcc_s_dw2-1.dll, libwinpthread-1.dll; the C++ library is linked into each): nothing else
 #             is needed beside the system's own DLLs
-#   lib/      libOrbelin.dll.a, the import library (MinGW; an MSVC host links through a .lib made from Orbelin.def,
-#             which lies beside it, or loads the DLL with LoadLibrary)
+#   lib/      liborbelin.dll.a and the stand-ins' import libraries, for MinGW hosts that link with -lorbelin (other
+#             compilers' hosts load the DLL with LoadLibrary and GetProcAddress, by name or ordinal)
 #   include/  orbelin.h
 #   share/doc/orbelin/  README.md
 # `cpack` in the build folder makes a zip of the same (Orbelin-<version>-win32.zip).
@@ -13,7 +13,6 @@ install(TARGETS orbelin norvane qualmex32 travix32
   RUNTIME DESTINATION bin
   ARCHIVE DESTINATION lib)
 install(FILES ${ORB_RUNTIME_DLLS} DESTINATION bin)
-install(FILES ${CMAKE_SOURCE_DIR}/monitor/Orbelin.def DESTINATION lib)
 install(FILES ${CMAKE_SOURCE_DIR}/include/orbelin.h DESTINATION include)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/orbelin)
 

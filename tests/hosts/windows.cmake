@@ -31,3 +31,10 @@ if(ORB_NATIVE_RELAYHUB)
 else()
   message(STATUS "No native relayhub (ORB_NATIVE_RELAYHUB): the Windows C host tests are left out")
 endif()
+
+# The release: `cmake --install` into a fresh prefix holds the DLLs, the header and the import libraries, a host links
+# against it with -lorbelin and runs from its bin/, and cpack makes the zip.
+add_test(NAME install.windows_release
+         COMMAND sh ${hosts}/windows_install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_C_COMPILER}
+                 ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(install.windows_release PROPERTIES TIMEOUT 300)
