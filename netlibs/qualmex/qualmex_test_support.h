@@ -120,12 +120,14 @@ class TempFolder {
       if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
     }
   }
-  // The library's log may still be open in the folder, and Windows removes no folder that holds an open file: the
-  // log is pointed at a file outside it first.
   ~TempFolder() {
     std::error_code ignored;
     if (path_.empty()) return;
+#ifdef _WIN32
+    // The library's log may still be open in the folder, and Windows removes no folder that holds an open file:
+    // the log is pointed at a file outside it first.
     PointLog((std::filesystem::temp_directory_path() / "qualmex-tests-idle.log").string());
+#endif
     std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;

@@ -15,6 +15,12 @@ foreach(dll orbelin norvane travix32 qualmex32)
            COMMAND sh ${hosts}/check_exports.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:${dll}> ${def_sources})
 endforeach()
 
+# The library loaded with LoadLibrary by the C++ end-to-end suites that need no demo server: reports and faults
+# against the kernel's own server half and raw sockets on loopback.
+orb_unit_tests(orbelin_e2e_tests SOURCES ${ORB_E2E_SUPPORT} report_test.cpp faults_test.cpp LIBS ${ORB_E2E_LIBS} ws2_32)
+target_compile_definitions(orbelin_e2e_tests PRIVATE ORBELIN_PATH="$<TARGET_FILE:orbelin>")
+add_dependencies(orbelin_e2e_tests orbelin)
+
 add_executable(orbelin_win32_host hosts/win32_host.c)
 set_target_properties(orbelin_win32_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
 add_dependencies(orbelin_win32_host orbelin)
