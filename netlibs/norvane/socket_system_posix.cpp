@@ -161,18 +161,18 @@ bool StopSignal::Make(std::string& error) {
     error = "cannot make the stop signal: " + ErrorText(errno);
     return false;
   }
-  wait_ = fd;
+  wait_ = raise_ = fd;  // one eventfd: written to raise, readable once raised
   return true;
 }
 
 void StopSignal::Raise() {
   const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = ::write(static_cast<int>(wait_), &one, sizeof one);
+  [[maybe_unused]] const ssize_t n = ::write(static_cast<int>(raise_), &one, sizeof one);
 }
 
 void StopSignal::Reset() {
   Close(wait_);
-  wait_ = kNoSocket;
+  wait_ = raise_ = kNoSocket;
 }
 
 }  // namespace norvane::sys
