@@ -28,8 +28,9 @@ bool Due(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >=
 // WM_PAINT for the window and then its children, back-most first.
 bool PaintTree(HWND window) {
   bool ran = false;
-  if (!IsWindowShown(window)) return false;
-  if (!GetUpdateRegion(window).IsEmpty()) {
+  const detail::TWindow* w = Find(window);
+  if (!w || !w->shown) return false;
+  if (!w->update.IsEmpty()) {
     UpdateWindow(window);
     ran = true;
   }
@@ -134,6 +135,10 @@ void SetClock(std::function<uint32_t()> clock) { State().clock = std::move(clock
 void SetPresenter(TScreenPresenter* presenter) {
   State().presenter = presenter;
   if (presenter) State().dirty.Add(ScreenRect());
+  if (!presenter) {
+    State().dirty.Clear();
+    State().dirtyPending.clear();
+  }
 }
 TScreenPresenter* GetPresenter() { return State().presenter; }
 
@@ -149,10 +154,9 @@ bool ProcessMessages() {
   ran = RunTimers() || ran;
   for (HWND top : GetTopLevelWindows()) ran = PaintTree(top) || ran;
   ran = detail::BlinkCaret() || ran;
-  if (s.presenter && !s.dirty.IsEmpty()) {
-    TRegion changed = std::move(s.dirty);
-    s.dirty.Clear();
-    s.presenter->Present(changed);
+  if (s.presenter && (!s.dirty.IsEmpty() || !s.dirtyPending.empty())) {
+    TRegion changed = detail::TakeDirty();
+    if (!changed.IsEmpty()) s.presenter->Present(changed);
   }
   return ran;
 }
