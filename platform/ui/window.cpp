@@ -504,7 +504,17 @@ void EndPaint(HWND window, const TPaintStruct&) {
 void UpdateWindow(HWND window) {
   TWindow* w = Find(window);
   if (!w || w->update.IsEmpty() || !IsWindowVisible(window)) return;
-  SendMessage(window, WM_PAINT);
+  try {
+    SendMessage(window, WM_PAINT);
+  } catch (...) {
+    // A paint that failed is over, painted or not: it is not asked for again and again.
+    if ((w = Find(window))) {
+      w->painting = false;
+      w->paintRegion.Clear();
+      ValidateRect(window, nullptr);
+    }
+    throw;
+  }
   w = Find(window);
   // A window that did not paint is taken as painted, so that the loop does not ask again and again.
   if (w && !w->update.IsEmpty() && !w->painting) ValidateRect(window, nullptr);

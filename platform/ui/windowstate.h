@@ -100,6 +100,8 @@ struct TWindowState {
   TCaret caret;
   uint32_t caretBlink = 500;
   TScreenPresenter* presenter = nullptr;
+  // The program's handler of exceptions that the loop's work lets out (null: the platform's own).
+  TExceptionHandler exceptionHandler;
   // Screen area changed since the last presentation, screen coordinates, while a presenter is set: the region, and
   // the rectangles marked since it was last brought up to date (joined in one step, however many there are).
   TRegion dirty;

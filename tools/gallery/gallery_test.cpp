@@ -22,6 +22,7 @@
 #include "components/timelabel.h"
 #include "platform/gfx/png.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/input.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_testing.h"
 
@@ -100,6 +101,38 @@ TEST_F(Gallery, TheSampleTouchedAndTypedLooksLikeTheReference) {
     differing += differs;
   }
   EXPECT_LE(differing, static_cast<int>(w * h / 100)) << "compare " << shot << " with " << kReference;
+}
+
+TEST_F(Gallery, AnErrorOfAHandlerShowsInTheStatusBarAndTheFormGoesOn) {
+  TGalleryForm form;
+  LoadForm(form, kSample.c_str());
+  TGalleryErrors errors(form);
+  auto* amount = classes::As<components::TNumEditor>(form.FindComponent("Amount"));
+  auto* status = classes::As<components::TGStatusBar>(form.FindComponent("Status"));
+  // Cents entry without a length limit: thirteen digits make a whole part past the 32-bit range, which the
+  // conversion refuses as it raises (twelve are the most).
+  amount->SetCentsEntry(true);
+  amount->SetMaxLength(0);
+  form.Show();
+  ui::ProcessAllMessages();
+  auto touch = [&](const char* name) {
+    auto* c = classes::As<ui::TControl>(form.FindComponent(name));
+    ui::Click(c->ClientToScreen({c->Width() / 2, c->Height() / 2}));
+    ui::ProcessAllMessages();
+  };
+  touch("Amount");
+  for (const char* key : {"Key1", "Key2", "Key3", "Key4", "Key5"}) touch(key);
+  for (int i = 0; i < 7; ++i) touch("Key0");
+  EXPECT_EQ(amount->Text(), "1234500000.00");
+  ::testing::internal::CaptureStderr();
+  touch("Key0");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "EConvertError: '12345000000' is not a valid integer value\n");
+  EXPECT_EQ(status->Text(), "'12345000000' is not a valid integer value");
+  EXPECT_EQ(amount->Text(), "1234500000.00");
+  // The form is still there and takes the next key.
+  touch("KeyBack");
+  EXPECT_EQ(amount->Text(), "123450000.00");
+  ui::SaveScreenshot(ui::testing::OutputPath("gallery-error.png").c_str());
 }
 
 }  // namespace

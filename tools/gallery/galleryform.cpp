@@ -63,6 +63,17 @@ void TGalleryForm::PayPress(classes::TObject*) {
     status->SetText(rtl::AnsiString("Paid ") + rtl::IntToStr(progress->Position()) + " of " + rtl::IntToStr(progress->Max()));
 }
 
+void TGalleryForm::ShowError(const ui::TLoopException& e) {
+  if (auto* status = classes::As<TGStatusBar>(FindComponent("Status"))) status->SetText(e.message);
+  ui::ShowException(e);
+}
+
+TGalleryErrors::TGalleryErrors(TGalleryForm& form) {
+  ui::SetExceptionHandler([&form](const ui::TLoopException& e) { form.ShowError(e); });
+}
+
+TGalleryErrors::~TGalleryErrors() { ui::SetExceptionHandler(nullptr); }
+
 namespace {
 
 template <class C>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "components/buttons.h"
+#include "platform/ui/eventloop.h"
 #include "platform/ui/form.h"
 
 namespace gallery {
@@ -25,6 +26,20 @@ class TGalleryForm : public ui::TForm {
 
   // The editor typed characters go to: the focused editor, else the component named "Amount".
   ui::TWinControl* InputTarget() const;
+
+  // The gallery's handler of exceptions that the event loop's work lets out (an amount too large for cents entry,
+  // say): the message goes into the status bar ("Status") and, as the platform reports it, to the standard error
+  // stream; the loop goes on.
+  void ShowError(const ui::TLoopException& e);
+};
+
+// Makes the form's ShowError the event loop's exception handler while it lives.
+class TGalleryErrors {
+ public:
+  explicit TGalleryErrors(TGalleryForm& form);
+  ~TGalleryErrors();
+  TGalleryErrors(const TGalleryErrors&) = delete;
+  TGalleryErrors& operator=(const TGalleryErrors&) = delete;
 };
 
 // Fills `form` with the sample: a keypad on a panel, a numeric and a text editor, labels, a clock, a static text,
