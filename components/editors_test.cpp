@@ -269,3 +269,46 @@ TEST_F(Editors, TheCaretSitsUnderTheCharacterItStandsBefore) {
 
 }  // namespace
 }  // namespace components
+
+namespace components {
+namespace {
+
+TEST_F(Editors, ArrowsMoveTheFocusFromEditorToEditorPastTheirCaptions) {
+  // Caption, amount, caption, guest, caption, count: the arrows never leave the focus on a caption, where it would
+  // not show (and typed characters would then go elsewhere).
+  std::vector<ui::TWinControl*> order;
+  auto caption = [&](int y) {
+    auto* l = Place<TGLabel>(gfx::Bounds(10, y, 200, 20));
+    l->SetCaption("Caption");
+    order.push_back(l);
+  };
+  caption(0);
+  auto* amount = Place<TNumEditor>(gfx::Bounds(10, 22, 200, 30));
+  order.push_back(amount);
+  caption(60);
+  auto* guest = Place<TGEditor>(gfx::Bounds(10, 82, 200, 30));
+  order.push_back(guest);
+  caption(120);
+  auto* count = Place<TNumEditor>(gfx::Bounds(10, 142, 200, 30));
+  order.push_back(count);
+  for (size_t i = 0; i < order.size(); ++i) order[i]->SetTabOrder(static_cast<int>(i));
+  amount->SetFocus();
+  const struct {
+    uint8_t key;
+    ui::TWinControl* reaches;
+  } steps[] = {{ui::VK_DOWN, guest}, {ui::VK_DOWN, count}, {ui::VK_RIGHT, amount}, {ui::VK_UP, count},
+               {ui::VK_LEFT, guest}, {ui::VK_UP, amount}, {ui::VK_UP, count}};
+  for (const auto& step : steps) {
+    ui::PressKey(step.key);
+    ui::ProcessAllMessages();
+    EXPECT_EQ(form.ActiveControl(), step.reaches) << int{step.key};
+  }
+  // The guest editor keeps its left and right arrows for the caret.
+  guest->SetFocus();
+  ui::PressKey(ui::VK_LEFT);
+  ui::ProcessAllMessages();
+  EXPECT_EQ(form.ActiveControl(), guest);
+}
+
+}  // namespace
+}  // namespace components
