@@ -135,5 +135,32 @@ TEST_F(Gallery, AnErrorOfAHandlerShowsInTheStatusBarAndTheFormGoesOn) {
   ui::SaveScreenshot(ui::testing::OutputPath("gallery-error.png").c_str());
 }
 
+TEST_F(Gallery, TheBackKeyDeletesInTheEditorThatHasTheFocus) {
+  TGalleryForm form;
+  LoadForm(form, kSample.c_str());
+  form.Show();
+  ui::ProcessAllMessages();
+  auto touch = [&](const char* name) {
+    auto* c = classes::As<ui::TControl>(form.FindComponent(name));
+    ui::Click(c->ClientToScreen({c->Width() / 2, c->Height() / 2}));
+    ui::ProcessAllMessages();
+  };
+  auto* guest = classes::As<components::TGEditor>(form.FindComponent("Guest"));
+  auto* amount = classes::As<components::TNumEditor>(form.FindComponent("Amount"));
+  touch("Guest");
+  for (uint8_t key : {'V', 'F', 'R'}) ui::PressKey(key);
+  touch("Key7");
+  ui::ProcessAllMessages();
+  EXPECT_EQ(guest->Text(), "\xCC\xC0\xCA" "7");
+  touch("KeyBack");
+  touch("KeyBack");
+  EXPECT_EQ(guest->Text(), "\xCC\xC0");
+  EXPECT_EQ(guest->CaretPos(), 3);
+  touch("Amount");
+  for (const char* key : {"Key4", "Key2", "KeyBack"}) touch(key);
+  EXPECT_EQ(amount->Text(), "4");
+  EXPECT_EQ(guest->Text(), "\xCC\xC0");
+}
+
 }  // namespace
 }  // namespace gallery

@@ -49,7 +49,14 @@ void TGalleryForm::KeypadPress(classes::TObject* sender) {
   auto* button = classes::As<TGCustomButton>(sender);
   if (!button || button->Text().IsEmpty() || !button->HandleAllocated()) return;
   char c = button->Text()[0];
-  if (c == '<') c = 'D';
+  if (c == '<') {
+    // Backspace as each editor understands it: the text editor by its key, the numeric editor by the character "D".
+    if (auto* text = classes::As<TGEditor>(InputTarget())) {
+      text->Perform(ui::CN_KEYDOWN, ui::VK_BACK, ui::MakeKeyLParam(1, 0, 0));
+      return;
+    }
+    c = 'D';
+  }
   // Routed up from the button to the form, which names the editor that takes it.
   ui::SendMessage(button->Handle(), GM_INPUTCHAR, 0, static_cast<unsigned char>(c));
 }

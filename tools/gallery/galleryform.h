@@ -18,8 +18,8 @@ class TGalleryForm : public ui::TForm {
   static void Publish(classes::Publisher<TGalleryForm>& p);
   void WndProc(ui::TMessage& m) override;
 
-  // A keypad button: its caption's first character goes to the target editor as GM_INPUTCHAR ("<" as the
-  // numeric editors' backspace, "D").
+  // A keypad button: its caption's first character goes to the target editor as GM_INPUTCHAR; "<" is Backspace,
+  // which a text editor takes as its key and a numeric editor as the character "D".
   void KeypadPress(classes::TObject* sender);
   // The pay button: the progress bar (named "Progress") moves a tenth on, the status bar ("Status") tells it.
   void PayPress(classes::TObject* sender);
