@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <string>
 
 #include "platform/rtl/locale.h"
@@ -42,6 +45,7 @@ class KeyboardLayoutTest : public ::testing::Test {
     SecondLayoutLang = 9;
     SecondLayoutActive = false;
     UpperCaseLetters = true;
+    rtl::SetSystemCodePage(1251);
   }
 };
 
@@ -89,7 +93,7 @@ TEST_F(KeyboardLayoutTest, NumericPadAndKeysWithoutACharacter) {
   for (const auto& c : cases) EXPECT_EQ(VirtualKeyToChar(c.key), c.expected) << "key " << c.key;
 }
 
-TEST_F(KeyboardLayoutTest, SmallLettersFollowTheSystemCaseRule) {
+TEST_F(KeyboardLayoutTest, SmallLettersFollowTheirLayoutsCodePageWhateverTheSystemsIs) {
   ASSERT_EQ(rtl::SystemCodePage(), 1251);
   UpperCaseLetters = false;
   EXPECT_EQ(VirtualKeyToChar('Q'), '\xE9');  // й
@@ -98,6 +102,33 @@ TEST_F(KeyboardLayoutTest, SmallLettersFollowTheSystemCaseRule) {
   SecondLayoutActive = true;
   EXPECT_EQ(VirtualKeyToChar('Q'), 'q');
   EXPECT_EQ(VirtualKeyToChar('1'), '1');
+  SecondLayoutActive = false;
+  // Every layout's letters lowered under every system code page: the small letters of the layout's own page.
+  locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  ASSERT_TRUE(unicode);
+  for (int system : {1250, 1251, 1252, 1257}) {
+    ASSERT_TRUE(rtl::SetSystemCodePage(system));
+    for (const LayoutCase& c : kLayouts) {
+      FirstLayoutLang = c.language;
+      std::u32string small;
+      for (char32_t ch : c.letters) small += static_cast<char32_t>(towlower_l(static_cast<wint_t>(ch), unicode));
+      const std::string letters = rtl::EncodeCodePage(small, c.codePage);
+      for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(VirtualKeyToChar(kKeys[i]), letters[i]) << "system " << system << ", language " << c.language
+                                                          << ", key " << kKeys[i];
+    }
+  }
+  freelocale(unicode);
+  ASSERT_TRUE(rtl::SetSystemCodePage(1251));
+  // The Polish A and L are the small a and l with ogonek and stroke, the Russian X key a small che under 1250.
+  FirstLayoutLang = 21;
+  EXPECT_EQ(VirtualKeyToChar('A'), '\xB9');  // ą in 1250
+  EXPECT_EQ(VirtualKeyToChar('L'), '\xB3');  // ł in 1250
+  FirstLayoutLang = 25;
+  ASSERT_TRUE(rtl::SetSystemCodePage(1250));
+  EXPECT_EQ(VirtualKeyToChar('X'), '\xF7');  // ч in 1251
+  EXPECT_EQ(VirtualKeyToChar('Z'), '\xFF');  // я in 1251
+  ASSERT_TRUE(rtl::SetSystemCodePage(1251));
 }
 
 }  // namespace
