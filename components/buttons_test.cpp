@@ -213,6 +213,20 @@ TEST_F(Buttons, AFontTypeBeyondTheTableIsIgnoredFromCodeAndFromAStream) {
   LastPropFontType = lastProp;
 }
 
+TEST_F(Buttons, AFixedKindLaidOutByCharactersKeepsItsLinesApart) {
+  // A word too long for the box in a fixed 20-pixel kind: by characters, only the lines the box holds, each in a
+  // band at least a line high (ten lines in a box for two once shared it, drawn over each other).
+  auto* b = Place<TGButton>(gfx::Bounds(20, 20, 120, 50));
+  b->SetFontType(ftProp20);
+  b->SetText("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  ui::ProcessAllMessages();
+  const TRect box = b->CaptionBox();
+  ASSERT_GE(b->LineCount(), 1);
+  EXPECT_LE((FontLineHeight(ftProp20) + 1) * b->LineCount(), box.Height());
+  EXPECT_GE(box.Height() / b->LineCount(), FontLineHeight(ftProp20));
+  ui::SaveScreenshot(b->Handle(), ui::testing::OutputPath("button_characters.png").c_str());
+}
+
 TEST_F(Buttons, DisabledButtonsAreShadedExceptLabels) {
   auto* b = Place<TGButton>(gfx::Bounds(20, 20, 100, 60));
   b->SetButtonLayout(blFlat);
