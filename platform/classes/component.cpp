@@ -88,14 +88,16 @@ void TComponent::SetName(const AnsiString& name) {
   }
   if (owner_) owner_->ValidateRename(this, name_.View(), name.View());
   SetReference(false);
-  auto* names = owner_ ? owner_->names_.get() : nullptr;
-  if (names && !name_.IsEmpty()) names->erase(NameKey(name_.View()));
+  const AnsiString old = name_;
   if (global_) {
     RenameGlobal(name_, name);
   } else {
     name_ = name;
   }
-  if (names && !name_.IsEmpty()) (*names)[NameKey(name_.View())] = this;
+  if (auto* names = owner_ ? owner_->names_.get() : nullptr) {
+    if (!old.IsEmpty()) names->erase(NameKey(old.View()));
+    if (!name_.IsEmpty()) (*names)[NameKey(name_.View())] = this;
+  }
   SetReference(true);
 }
 

@@ -11,8 +11,8 @@ namespace {
 // About this many cells over an area; cells are at least 16 pixels wide.
 constexpr int64_t kCellsPerArea = 1024;
 constexpr int32_t kSmallestCell = 16;
-// A child that covers more cells than this is kept with the wide children.
-constexpr int64_t kMostCellsPerChild = 16;
+// A child that covers more cells than this (a sixteenth of the grid) is kept with the wide children.
+constexpr int64_t kMostCellsPerChild = 64;
 
 // Counts queries, so that a child met in several cells is reported once (the window layer runs on one thread).
 constinit uint64_t gQueryMark = 0;
@@ -80,15 +80,16 @@ void TChildIndex::Remove(TWindow& child) {
 }
 
 void TChildIndex::Query(const gfx::TRect& rect, std::vector<TWindow*>& out) const {
-  if (rect.IsEmpty()) return;
+  const gfx::TRect inside = gfx::Intersect(rect, area_);
+  if (inside.IsEmpty()) return;
   const uint64_t mark = ++gQueryMark;
   auto consider = [&](TWindow* w) {
     if (w->indexMark == mark) return;
     w->indexMark = mark;
-    if (!gfx::Intersect(w->bounds, rect).IsEmpty()) out.push_back(w);
+    if (!gfx::Intersect(w->bounds, inside).IsEmpty()) out.push_back(w);
   };
   for (TWindow* w : wide_) consider(w);
-  const gfx::TRect cells = CellsOf(rect);
+  const gfx::TRect cells = CellsOf(inside);
   for (int32_t row = cells.top; row < cells.bottom; ++row)
     for (int32_t col = cells.left; col < cells.right; ++col)
       for (TWindow* w : cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)])

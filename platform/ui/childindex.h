@@ -22,8 +22,8 @@ class TChildIndex {
   // caller takes a child out before its bounds change and files it again after.
   void Insert(TWindow& child);
   void Remove(TWindow& child);
-  // Appends to `out` the children whose bounds meet `rect` (parent's client coordinates), each once, in no
-  // particular order.
+  // Appends to `out` the children whose bounds meet `rect` inside the area (parent's client coordinates), each
+  // once, in no particular order.
   void Query(const gfx::TRect& rect, std::vector<TWindow*>& out) const;
 
  private:
