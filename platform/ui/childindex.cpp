@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/windowstate.h"
-
 namespace ui::detail {
 
 namespace {
@@ -17,7 +15,7 @@ constexpr int64_t kMostCellsPerChild = 64;
 // Counts queries, so that a child met in several cells is reported once (the window layer runs on one thread).
 constinit uint64_t gQueryMark = 0;
 
-void Drop(std::vector<TWindow*>& list, TWindow* w) {
+void Drop(std::vector<TIndexedChild*>& list, TIndexedChild* w) {
   auto it = std::find(list.rbegin(), list.rend(), w);
   if (it == list.rend()) return;
   *it = list.back();
@@ -25,7 +23,7 @@ void Drop(std::vector<TWindow*>& list, TWindow* w) {
 }
 }  // namespace
 
-void TChildIndex::Reset(const gfx::TRect& area, const std::vector<TWindow*>& children) {
+void TChildIndex::Lay(const gfx::TRect& area) {
   area_ = area;
   cells_.clear();
   wide_.clear();
@@ -36,11 +34,6 @@ void TChildIndex::Reset(const gfx::TRect& area, const std::vector<TWindow*>& chi
     cols_ = static_cast<int32_t>((int64_t{area.Width()} + cellSize_ - 1) / cellSize_);
     rows_ = static_cast<int32_t>((int64_t{area.Height()} + cellSize_ - 1) / cellSize_);
     cells_.resize(static_cast<size_t>(cols_) * static_cast<size_t>(rows_));
-  }
-  for (TWindow* c : children) {
-    c->indexCells = {};
-    c->indexWide = false;
-    Insert(*c);
   }
 }
 
@@ -53,7 +46,7 @@ gfx::TRect TChildIndex::CellsOf(const gfx::TRect& rect) const {
           static_cast<int32_t>((rr + cellSize_ - 1) / cellSize_), static_cast<int32_t>((b + cellSize_ - 1) / cellSize_)};
 }
 
-void TChildIndex::Insert(TWindow& child) {
+void TChildIndex::Insert(TIndexedChild& child) {
   const gfx::TRect cells = CellsOf(child.bounds);
   child.indexCells = cells;
   child.indexWide = false;
@@ -67,7 +60,7 @@ void TChildIndex::Insert(TWindow& child) {
     for (int32_t col = cells.left; col < cells.right; ++col) Cell(col, row).push_back(&child);
 }
 
-void TChildIndex::Remove(TWindow& child) {
+void TChildIndex::Remove(TIndexedChild& child) {
   const gfx::TRect cells = child.indexCells;
   if (child.indexWide) {
     Drop(wide_, &child);
@@ -79,20 +72,20 @@ void TChildIndex::Remove(TWindow& child) {
   child.indexWide = false;
 }
 
-void TChildIndex::Query(const gfx::TRect& rect, std::vector<TWindow*>& out) const {
+void TChildIndex::Collect(const gfx::TRect& rect, std::vector<TIndexedChild*>& out) const {
   const gfx::TRect inside = gfx::Intersect(rect, area_);
   if (inside.IsEmpty()) return;
   const uint64_t mark = ++gQueryMark;
-  auto consider = [&](TWindow* w) {
+  auto consider = [&](TIndexedChild* w) {
     if (w->indexMark == mark) return;
     w->indexMark = mark;
     if (!gfx::Intersect(w->bounds, inside).IsEmpty()) out.push_back(w);
   };
-  for (TWindow* w : wide_) consider(w);
+  for (TIndexedChild* w : wide_) consider(w);
   const gfx::TRect cells = CellsOf(inside);
   for (int32_t row = cells.top; row < cells.bottom; ++row)
     for (int32_t col = cells.left; col < cells.right; ++col)
-      for (TWindow* w : cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)])
+      for (TIndexedChild* w : cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)])
         consider(w);
 }
 

@@ -23,7 +23,7 @@ TEST(ChildIndex, QueriesFindExactlyTheChildrenThatMeetTheRectangle) {
   std::vector<std::unique_ptr<TWindow>> windows;
   std::vector<TWindow*> filed;
   TChildIndex index;
-  index.Reset(area, {});
+  index.Reset(area);
   for (int i = 0; i < 400; ++i) {
     windows.push_back(std::make_unique<TWindow>());
     windows.back()->bounds = randomRect();

@@ -203,7 +203,7 @@ HWND CreateWindow(TWindowTarget* target, HWND parent, const TRect& bounds) {
   HWND h = w->handle;
   TWindow& made = *w;
   s.windows.emplace(h, std::move(w));
-  made.childIndex.Reset(GetClientRect(h), {});
+  made.childIndex.Reset(GetClientRect(h));
   Link(made);
   Changed();
   return h;

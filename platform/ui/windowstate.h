@@ -18,20 +18,17 @@
 
 namespace ui::detail {
 
-struct TWindow {
+// A window; its bounds (parent's client coordinates) and its place in the parent's index come with TIndexedChild.
+struct TWindow : TIndexedChild {
   HWND handle = 0;
   TWindowTarget* target = nullptr;
   HWND parent = 0;
   std::vector<HWND> children;  // stacking order, back-most first
-  TRect bounds;                // parent's client coordinates
   // Place in the stacking order: siblings further in front have larger values (taken from TWindowState::nextZ
   // whenever the window joins the front of its siblings).
   uint64_t z = 0;
-  // The children by place (childindex.h), and where this window is filed in its parent's index.
+  // The children by place (childindex.h).
   TChildIndex childIndex;
-  TRect indexCells;
-  bool indexWide = false;
-  uint64_t indexMark = 0;
   // GetVisibleRegion's answer for the geometry generation `visibleGeneration`.
   TRegion visible;
   uint64_t visibleGeneration = 0;
@@ -72,7 +69,7 @@ struct TCaret {
 };
 
 struct TWindowState {
-  TWindowState() { topIndex.Reset({0, 0, screen.Width(), screen.Height()}, {}); }
+  TWindowState() { topIndex.Reset({0, 0, screen.Width(), screen.Height()}); }
 
   std::unordered_map<HWND, std::unique_ptr<TWindow>> windows;
   HWND nextHandle = 1;
