@@ -27,9 +27,10 @@ int SystemCodePage();
 // Selects the code page of 8-bit texts; an unknown page leaves the setting unchanged and returns false.
 bool SetSystemCodePage(int codePage);
 
-// Upper and lower case under the system code page (letters of the page, not only a to z).
-AnsiString AnsiUpperCase(std::string_view text);
-AnsiString AnsiLowerCase(std::string_view text);
+// Upper and lower case under a code page (letters of the page, not only a to z); codePage 0 means the system code
+// page, and so does a page the platform does not know.
+AnsiString AnsiUpperCase(std::string_view text, int codePage = 0);
+AnsiString AnsiLowerCase(std::string_view text, int codePage = 0);
 // Comparison without regard to letter case under the system code page: negative, 0 or positive.
 int AnsiCompareText(std::string_view a, std::string_view b);
 inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
