@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "Standart/netreader.h"
 #include "components/fonttype.h"
+#include "errors/exceptions.h"
 #include "platform/gfx/jpeg.h"
+#include "platform/gfx/textengine.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/filepath.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/strutils.h"
 #include "rpc/varrec.h"
 
@@ -13,22 +19,16 @@ namespace monitor {
 namespace {
 
 constexpr int kJpegQuality = 60;
-constexpr std::string_view kPathEnds = "\\:/";
-constexpr std::string_view kExtensionOrPathEnds = ".\\:/";
-
-// The part of a path after its last '\', ':' or '/'.
-std::string_view FileNamePart(std::string_view path) {
-  const size_t end = path.find_last_of(kPathEnds);
-  return end == std::string_view::npos ? path : path.substr(end + 1);
-}
-
-// The path without its extension: cut at the last '.' when no path end follows it.
-std::string_view WithoutExtension(std::string_view path) {
-  const size_t last = path.find_last_of(kExtensionOrPathEnds);
-  return last != std::string_view::npos && path[last] == '.' ? path.substr(0, last) : path;
-}
 
 int32_t Clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+rtl::AnsiString NoFontMessage(const HallPlanLabel& label) {
+  const std::string kind = label.FontType < components::kFontTypeCount
+                               ? std::string(classes::TypeInfoOf<components::TFontType>()->EnumName(label.FontType))
+                               : "number " + std::to_string(label.FontType);
+  return rtl::AnsiString("no font for the font kind " + kind + " (\"" + std::string(label.FontFace) + "\", " +
+                         std::to_string(label.FontSize) + " pt, bold)");
+}
 
 }  // namespace
 
@@ -46,8 +46,8 @@ std::optional<HallPlanPayload> SplitHallPlanPayload(std::string_view payload) {
 }
 
 rtl::AnsiString HallPlanBaseName(std::string_view folder, std::string_view configFile, int32_t number) {
-  const rtl::AnsiString joined = rtl::AnsiString(folder) + FileNamePart(configFile);
-  return rtl::AnsiString(WithoutExtension(joined.View())) + rtl::IntToStr(number).View();
+  const rtl::AnsiString joined = rtl::AnsiString(folder) + rtl::ExtractFileName(configFile);
+  return rtl::AnsiString(rtl::WithoutFileExt(joined.View())) + rtl::IntToStr(number).View();
 }
 
 gfx::TPoint LabelCorner(int32_t left, int32_t top, int32_t touchRange, THallItemTextAlign textAlign,
@@ -75,7 +75,8 @@ HallPlanLabel LabelOf(const THallPlanItem& item) {
           .TextAlign = item.TextAlign,
           .FontFace = font->face,
           .FontSize = font->size,
-          .FontColor = item.FontColor};
+          .FontColor = item.FontColor,
+          .FontType = item.FontType};
 }
 
 void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label) {
@@ -84,6 +85,7 @@ void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label) {
   font.SetSize(label.FontSize);
   font.SetColor(label.FontColor);
   font.SetBold(true);
+  if (!gfx::FontAvailable(font)) throw errors::tInterfacedException(NoFontMessage(label));
   canvas.Brush().Style = gfx::TBrushStyle::bsClear;
   const gfx::TPoint corner =
       LabelCorner(label.Left, label.Top, label.TouchRange, label.TextAlign, canvas.TextExtent(label.Text));
@@ -111,11 +113,12 @@ rtl::AnsiString DrawHallPlan(TMonParam& context) {
   gfx::TBitmap picture;
   rtl::TViewStream pictureFile(payload->Picture);  // read in place: the picture is most of the payload
   picture.LoadFromStream(pictureFile);
+  if (picture.Empty()) throw rtl::EInvalidGraphic(rtl::consts::kInvalidBitmap);
   standart::ReadObjectFromText(&items, payload->Items);
   gfx::TCanvas& canvas = picture.Canvas();
   for (int32_t i = 0; i < items.Count(); ++i) DrawHallPlanLabel(canvas, LabelOf(*items.Items(i)));
   SaveHallPlanFiles(picture, baseName);
-  return rtl::AnsiString(FileNamePart(baseName.View())) + ".jpg";
+  return rtl::AnsiString(rtl::ExtractFileName(baseName.View())) + ".jpg";
 }
 
 }  // namespace monitor

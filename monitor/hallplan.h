@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "components/fonttype.h"
 #include "monitor/hallplanitems.h"
 #include "monitor/monparam.h"
 #include "platform/gfx/bitmap.h"
@@ -30,7 +31,8 @@ std::optional<HallPlanPayload> SplitHallPlanPayload(std::string_view payload);
 
 // The output files' name without ".bmp" or ".jpg": `folder` joined as it is (the host gives the trailing separator)
 // with the file name of `configFile`, the extension of the joined text removed, then `number` in decimal.
-// '\', ':' and '/' all end a path component, so a dot in a folder name is never taken for an extension.
+// '\', '/' and ':' all end a path component (rtl/filepath.h), so a dot in a folder name is never taken for an
+// extension.
 rtl::AnsiString HallPlanBaseName(std::string_view folder, std::string_view configFile, int32_t number);
 
 // The top-left corner of a label's text of the given extent: centred on (left, top), then moved for the text
@@ -50,6 +52,7 @@ struct HallPlanLabel {
   std::string_view FontFace;
   int32_t FontSize = 0;  // points
   int32_t FontColor = 0;
+  uint8_t FontType = components::ftProp13;  // the item's font kind, named when no font can be had for it
 };
 
 // The label of an item, with the face and size of its FontType from the font table. A FontType beyond the table
@@ -57,6 +60,8 @@ struct HallPlanLabel {
 HallPlanLabel LabelOf(const THallPlanItem& item);
 
 // Draws the label in bold in its colour with a clear brush, so that the picture shows between the letters.
+// Raises tInterfacedException `no font for the font kind ftProp11 ("Small Fonts", 7 pt, bold)` when the font engine
+// has no face for it (a machine without usable fonts) instead of drawing a label that vanishes.
 void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label);
 
 // Writes `<baseName>.bmp`, then `<baseName>.jpg` (baseline, colour, quality 60), each replacing an existing file,
@@ -68,8 +73,10 @@ void SaveHallPlanFiles(const gfx::TBitmap& picture, const rtl::AnsiString& baseN
 // its folder. context.Args holds the report kind, then the host's arguments: the plan (not read here), the number
 // and the folder of the files. Returns the empty text, and makes no picture, when Args has fewer than four values,
 // the payload is empty or SplitHallPlanPayload refuses it. Raises "illegal type for string" for a folder that is no
-// text, and passes on the errors of the BMP reader, of the object stream reader (the collection part is read into
-// a THallPlanItems), of the font engine and of writing the files; a BMP file written before a failing JPEG stays.
+// text, EInvalidGraphic "Bitmap image is not valid" for an empty picture part, and passes on the errors of the BMP
+// reader, of the object stream reader (the collection part is read into a THallPlanItems), of the labels' fonts and
+// of writing the files. Nothing is written before the picture, the items and every label have been accepted; a BMP
+// file written before a failing JPEG stays.
 rtl::AnsiString DrawHallPlan(TMonParam& context);
 
 }  // namespace monitor

@@ -180,6 +180,11 @@ void ReleaseTextEngine() {
   ReleaseFaceSettings();
 }
 
+bool FontAvailable(const TFont& font) {
+  std::lock_guard<std::recursive_mutex> guard(TextLock());
+  return TheEngine().FaceFor(font) != nullptr;
+}
+
 TextMetrics MeasureText(const TFont& font, std::string_view text) {
   std::lock_guard<std::recursive_mutex> guard(TextLock());
   SizedFace* face = TheEngine().FaceFor(font);
