@@ -18,6 +18,7 @@
 #include "monitor/hallplanitems.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/jpeg.h"
+#include "platform/rtl/filesystem.h"
 #include "rpc/varrec.h"
 #include "tools/relayhub/hallpicture.h"
 #include "tools/relayhub/hallplanpayload.h"
@@ -26,7 +27,8 @@ namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 constexpr int kColumns = 20, kRows = 10;  // 200 tables
-const std::string kFolder = "/tmp/orb_hallplan_bench_";
+// Files in the temporary folder TMPDIR names.
+const std::string kFolder = (rtl::TemporaryFolder() + "orb_hallplan_bench_").ToStd();
 const std::string kBase = kFolder + "plan1";
 
 struct Plan {
@@ -137,7 +139,7 @@ void BM_StepSaveBmp(benchmark::State& state) {
   const gfx::TBitmap picture = DecodedPicture();
   const rtl::AnsiString path(kBase + ".bmp");
   for (auto _ : state) {
-    ::unlink(path.c_str());
+    ::unlink(rtl::ToFileSystemPath(path.View()).c_str());
     picture.SaveToFile(path);
   }
 }
@@ -156,7 +158,7 @@ void BM_StepSaveJpeg(benchmark::State& state) {
     gfx::TJPEGImage jpeg;
     jpeg.Assign(picture);
     jpeg.SetCompressionQuality(60);
-    ::unlink(path.c_str());
+    ::unlink(rtl::ToFileSystemPath(path.View()).c_str());
     jpeg.SaveToFile(path);
   }
 }

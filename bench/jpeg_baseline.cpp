@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/rtl/filesystem.h"
+
 namespace orbbench {
 namespace {
 
@@ -35,7 +37,8 @@ class PinnedToThisProcessor {
 
 }  // namespace
 
-void BareJpegEncode(const gfx::TBitmap& pixels, const std::string& target) {
+void BareJpegEncode(const gfx::TBitmap& pixels, const std::string& path) {
+  const std::string target = rtl::ToFileSystemPath(path);
   const std::string fresh = target + ".new";
   std::remove(fresh.c_str());
   FILE* out = std::fopen(fresh.c_str(), "wbx");

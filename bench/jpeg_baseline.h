@@ -10,6 +10,7 @@
 
 namespace orbbench {
 
+// `target` is named as the library names files (rtl/filesystem.h).
 void BareJpegEncode(const gfx::TBitmap& pixels, const std::string& target);
 
 // Medians of `ours` and of `bare` over runs taken in turn, so that both see the same load of the machine; returns
