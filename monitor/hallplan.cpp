@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <system_error>
 
 #include "Standart/netreader.h"
 #include "components/fonttype.h"
@@ -19,6 +20,8 @@ namespace monitor {
 namespace {
 
 constexpr int kJpegQuality = 60;
+// Set once a warm-up has been through the whole font table.
+constinit std::atomic<bool> gFontsWarm{false};
 
 int32_t Clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
@@ -90,6 +93,37 @@ void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label) {
   const gfx::TPoint corner =
       LabelCorner(label.Left, label.Top, label.TouchRange, label.TextAlign, canvas.TextExtent(label.Text));
   canvas.TextOut(corner.x, corner.y, label.Text);
+}
+
+HallPlanFontWarmUp::HallPlanFontWarmUp() {
+  if (gFontsWarm.load(std::memory_order_acquire)) return;
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the drawing makes the fonts ready itself.
+  }
+}
+
+void HallPlanFontWarmUp::Finish() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
+}
+
+void HallPlanFontWarmUp::Run() {
+  try {
+    for (uint8_t kind = 0; kind < components::kFontTypeCount; ++kind) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      const components::TFontTableEntry* entry = components::FontTableEntry(kind);
+      gfx::TFont font;
+      font.SetName(rtl::AnsiString(entry->face));
+      font.SetSize(entry->size);
+      font.SetBold(true);
+      gfx::MeasureText(font, "0123456789");
+    }
+    gFontsWarm.store(true, std::memory_order_release);
+  } catch (...) {
+    // Only a head start: whatever failed here fails again, and is reported, where the labels are drawn.
+  }
 }
 
 // The BMP first, then the JPEG. Each replaces its previous file only when it is complete, so a failed save keeps

@@ -4,9 +4,11 @@
 // alone, never from the payload.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "components/fonttype.h"
 #include "monitor/hallplanitems.h"
@@ -63,6 +65,26 @@ HallPlanLabel LabelOf(const THallPlanItem& item);
 // Raises tInterfacedException `no font for the font kind ftProp11 ("Small Fonts", 7 pt, bold)` when the font engine
 // has no face for it (a machine without usable fonts) instead of drawing a label that vanishes.
 void DrawHallPlanLabel(gfx::TCanvas& canvas, const HallPlanLabel& label);
+
+// Makes the font engine ready for the labels on a thread of its own while the payload is on its way: fontconfig's
+// set-up (about 7 ms in a fresh process), then each kind of the font table in bold with the glyphs of the digits,
+// so that the first picture of a process is drawn as fast as a later one. Once per load of the library: after a
+// complete pass nothing is started again. Finish (or the destructor) stops after the step at hand and waits.
+class HallPlanFontWarmUp {
+ public:
+  HallPlanFontWarmUp();
+  ~HallPlanFontWarmUp() { Finish(); }
+  HallPlanFontWarmUp(const HallPlanFontWarmUp&) = delete;
+  HallPlanFontWarmUp& operator=(const HallPlanFontWarmUp&) = delete;
+
+  void Finish();
+
+ private:
+  void Run();
+
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // Writes `<baseName>.bmp`, then `<baseName>.jpg` (baseline, colour, quality 60), each replacing an existing file,
 // which is removed just before. A failing JPEG leaves the new BMP file in place and no JPEG; the platform's file and

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "netlibs/norvane/large_pages.h"
+
 namespace norvane {
 namespace {
 
@@ -73,6 +75,10 @@ class ByteReader {
   }
   bool Text(size_t n, std::string& out) {
     if (n > left_) return false;
+    if (n >= kLargePagesFrom) {
+      out.reserve(n);
+      AdviseLargePages(out.data(), n);
+    }
     out.assign(reinterpret_cast<const char*>(p_), n);
     Skip(n);
     return true;

@@ -9,6 +9,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/savefile.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/largepages.h"
 
 namespace gfx {
 namespace {
@@ -71,6 +72,7 @@ void TBitmap::Allocate(int32_t width, int32_t height, TPixelFormat format, bool 
     } catch (const std::bad_alloc&) {
       throw rtl::EOutOfMemory();
     }
+    rtl::AdviseLargePages(pixels.get(), bytes);
     if (zeroFill) {
       std::memset(pixels.get(), 0, bytes);
     } else {
@@ -95,6 +97,7 @@ void TBitmap::Unshare() {
   } catch (const std::bad_alloc&) {
     throw rtl::EOutOfMemory();
   }
+  rtl::AdviseLargePages(own.get(), bytes);
   std::memcpy(own.get(), pixels_.get(), bytes);
   pixels_ = std::move(own);
 }
