@@ -66,7 +66,7 @@ void BareJpegEncode(const gfx::TBitmap& pixels, const std::string& path) {
 }
 
 double MedianRatio(const std::function<void()>& ours, const std::function<void()>& bare, bool oneProcessor,
-                   double& bareSeconds) {
+                   double& bareSeconds, const std::function<void()>& prepare) {
   std::optional<PinnedToThisProcessor> pin;
   if (oneProcessor) pin.emplace();
   constexpr int kRuns = 31;
@@ -78,6 +78,7 @@ double MedianRatio(const std::function<void()>& ours, const std::function<void()
   };
   for (int i = 0; i < kRuns; ++i) {
     bareTimes.push_back(time(bare));
+    if (prepare) prepare();
     ourTimes.push_back(time(ours));
   }
   std::sort(ourTimes.begin(), ourTimes.end());

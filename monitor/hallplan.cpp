@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -140,15 +141,20 @@ rtl::AnsiString DrawHallPlan(TMonParam& context) {
   if (context.Args.Length() < 4 || context.ResultText.IsEmpty()) return rtl::AnsiString();
   const rtl::AnsiString baseName =
       HallPlanBaseName(rpc::ValueAsText(context.Args[3]).View(), context.ConfigFile.View(), context.Args[2].VInteger);
-  const std::optional<HallPlanPayload> payload = SplitHallPlanPayload(context.ResultText.View());
+  // The payload is taken out of the context. When nothing else holds it (ReportProc lets go of the kernel's result
+  // first), its characters are the picture's pixels: the labels are drawn where the picture lies, with no copy.
+  auto text = std::make_shared<rtl::AnsiString>(std::move(context.ResultText));
+  const std::string_view whole(text->UniqueChars(), text->Length());
+  const std::optional<HallPlanPayload> payload = SplitHallPlanPayload(whole);
   if (!payload) return rtl::AnsiString();
 
   THallPlanItems items;
   gfx::TBitmap picture;
-  rtl::TViewStream pictureFile(payload->Picture);  // read in place: the picture is most of the payload
-  picture.LoadFromStream(pictureFile);
+  auto* pictureFile = reinterpret_cast<uint8_t*>(const_cast<char*>(payload->Picture.data()));
+  picture.LoadFromBlock(std::shared_ptr<uint8_t[]>(text, pictureFile), payload->Picture.size());
   if (picture.Empty()) throw rtl::EInvalidGraphic(rtl::consts::kInvalidBitmap);
   standart::ReadObjectFromText(&items, payload->Items);
+  text.reset();  // the bitmap alone holds the payload now, if it draws in it
   gfx::TCanvas& canvas = picture.Canvas();
   for (int32_t i = 0; i < items.Count(); ++i) DrawHallPlanLabel(canvas, LabelOf(*items.Items(i)));
   SaveHallPlanFiles(picture, baseName);

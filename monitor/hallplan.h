@@ -92,7 +92,8 @@ class HallPlanFontWarmUp {
 void SaveHallPlanFiles(const gfx::TBitmap& picture, const rtl::AnsiString& baseName);
 
 // Turns the hall plan payload in context.ResultText into picture files and returns the JPEG file's name without
-// its folder. context.Args holds the report kind, then the host's arguments: the plan (not read here), the number
+// its folder. The payload is taken out of the context (its ResultText is empty afterwards), and drawn on where it
+// lies when nothing else holds the text. context.Args holds the report kind, then the host's arguments: the plan (not read here), the number
 // and the folder of the files. Returns the empty text, and makes no picture, when Args has fewer than four values,
 // the payload is empty or SplitHallPlanPayload refuses it. Raises "illegal type for string" for a folder that is no
 // text, EInvalidGraphic "Bitmap image is not valid" for an empty picture part, and passes on the errors of the BMP

@@ -46,6 +46,8 @@ void ReportProc(TMonParam& context) {
   if (results.Length() >= 1) context.ResultText = rpc::ValueAsText(results[0]);
   context.ResultCode = 0;
   if (kind == rkHallPlan) {
+    // The context holds the payload alone from here, so that the picture is drawn where it lies in it.
+    rpc::ReleaseOwnedValues(results);
     fonts->Finish();
     try {
       context.ResultText = DrawHallPlan(context);

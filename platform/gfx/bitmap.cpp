@@ -89,6 +89,14 @@ void TBitmap::Allocate(int32_t width, int32_t height, TPixelFormat format, bool 
   stride_ = stride;
 }
 
+void TBitmap::Adopt(int32_t width, int32_t height, TPixelFormat format, std::shared_ptr<uint8_t[]> pixels) {
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+  format_ = format;
+  stride_ = RowBytes(width, format);
+}
+
 void TBitmap::Unshare() {
   const size_t bytes = stride_ * static_cast<size_t>(height_);
   std::shared_ptr<uint8_t[]> own;
@@ -174,6 +182,14 @@ void TBitmap::SetTransparentColor(TColor color) {
 }
 
 void TBitmap::LoadFromStream(rtl::TStream& stream) { BmpReader::Load(stream, *this); }
+
+void TBitmap::LoadFromBlock(std::shared_ptr<uint8_t[]> file, size_t size) {
+  if (size == 0) {
+    Allocate(0, 0, format_, false);
+    return;
+  }
+  BmpReader::Decode(file.get(), size, *this, &file);
+}
 
 void TBitmap::LoadFromFile(const rtl::AnsiString& path) {
   rtl::TFileStream file(path, rtl::TFileStream::fmOpenRead);
