@@ -4,9 +4,7 @@
 
 #include "platform/gfx/gfx_testing.h"
 #include "platform/gfx/wic_win32.h"
-
-// After the graphics headers: windows.h defines some of their names (GetRValue, ANSI_CHARSET) as macros.
-#include <windows.h>
+#include "platform/sys/system.h"
 
 namespace gfx::testing {
 
@@ -20,10 +18,6 @@ TBitmap ReadPng(const std::string& path) {
   }
 }
 
-// Wine's ntdll exports wine_get_version; Windows' does not.
-bool RunningUnderWine() {
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+bool RunningUnderWine() { return sys::RunningUnderWine(); }
 
 }  // namespace gfx::testing

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/savefile.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/filesystem.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/rtlconsts.h"
@@ -14,12 +15,6 @@ namespace {
 
 [[noreturn]] void RaiseCreateError(const rtl::AnsiString& path) {
   throw rtl::EFCreateError(rtl::Format(rtl::consts::kFCreateError, {path}));
-}
-
-// Paths are 8-bit texts in the system code page; the file system takes them through the wide API.
-std::wstring WidePath(std::string_view path) {
-  const std::u16string wide = rtl::DecodeToUtf16(path);
-  return std::wstring(wide.begin(), wide.end());
 }
 
 // Makes a new file with an unused name in the target's folder; returns its handle and name, or
@@ -55,7 +50,7 @@ bool PutInPlace(const std::wstring& temporary, const std::wstring& target) {
 
 void SaveReplacing(const rtl::AnsiString& path, const std::function<void(rtl::TStream&)>& write) {
   std::wstring temporary;
-  const std::wstring target = WidePath(path.View());
+  const std::wstring target = rtl::ToFileSystemPath(path.View());
   // A zero byte would end the name early: the file made would not be the one named.
   HANDLE h = path.View().find('\0') == std::string_view::npos ? CreateBeside(target, temporary) : INVALID_HANDLE_VALUE;
   if (h == INVALID_HANDLE_VALUE) RaiseCreateError(path);

@@ -126,6 +126,12 @@ void ReleaseTextEngine() {
   gEngine.Release();
 }
 
+// GDI's font mapper answers every description with some installed face.
+bool FontAvailable(const TFont& font) {
+  std::lock_guard<std::recursive_mutex> guard(TextLock());
+  return gEngine->Select(font);
+}
+
 TextMetrics MeasureText(const TFont& font, std::string_view text) {
   std::lock_guard<std::recursive_mutex> guard(TextLock());
   Engine& engine = *gEngine;

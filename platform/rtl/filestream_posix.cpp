@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/filesystem.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/stream.h"
@@ -12,13 +13,14 @@
 namespace rtl {
 
 TFileStream::TFileStream(const AnsiString& path, int mode) {
+  const FileSystemPath name = ToFileSystemPath(path.View());
   if (mode == fmCreate) {
-    handle_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    handle_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (handle_ < 0) throw EFCreateError(Format(consts::kFCreateError, {path}));
     return;
   }
   int flags = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  handle_ = ::open(path.c_str(), flags | O_CLOEXEC);
+  handle_ = ::open(name.c_str(), flags | O_CLOEXEC);
   if (handle_ < 0) throw EFOpenError(Format(consts::kFOpenError, {path}));
   struct stat st;
   if (::fstat(Fd(), &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/filesystem.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/rtlconsts.h"
@@ -11,16 +12,10 @@ namespace {
 
 HANDLE Native(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// Paths are 8-bit texts in the system code page; the file system takes them through the wide API.
-std::wstring WidePath(const AnsiString& path) {
-  const std::u16string wide = DecodeToUtf16(path.View());
-  return std::wstring(wide.begin(), wide.end());
-}
-
 }  // namespace
 
 TFileStream::TFileStream(const AnsiString& path, int mode) {
-  const std::wstring name = WidePath(path);
+  const FileSystemPath name = ToFileSystemPath(path.View());
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   if (mode == fmCreate) {
     HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/filesystem.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 

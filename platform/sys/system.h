@@ -16,13 +16,18 @@ int LastOsError();
 void SetLastOsError(int error);
 std::string OsErrorText(int error);
 
-// Full path of the shared object or executable that contains `address`; empty when none is found.
+// Full path of the shared object or executable that contains `address`, in the system code page; empty when none
+// is found.
 std::string ModuleFileName(const void* address);
 // An opaque handle of that module (its load base), or null.
 void* ModuleHandle(const void* address);
 
 // Sets an environment variable of the process (as the C runtime's getenv sees it); a null value removes it.
 void SetEnvironment(const char* name, const char* value);
+
+// True under Wine rather than Windows (always false elsewhere): Wine's codecs and file calls differ from Windows' in
+// a few places, which tests say.
+bool RunningUnderWine();
 
 // How many processors this process may run on (at least 1).
 int ProcessorsOfThisProcess();

@@ -56,6 +56,12 @@ void* ModuleHandle(const void* address) { return ModuleOf(address); }
 // _putenv_s changes the C runtime's copy and the process's own; an empty value removes the name.
 void SetEnvironment(const char* name, const char* value) { _putenv_s(name, value ? value : ""); }
 
+// Wine's ntdll exports wine_get_version; Windows' does not.
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 int ProcessorsOfThisProcess() {
   DWORD_PTR process = 0, system = 0;
   if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;

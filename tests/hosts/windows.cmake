@@ -17,9 +17,8 @@ endforeach()
 
 # The library loaded with LoadLibrary by the C++ end-to-end suites that need no demo server: reports and faults
 # against the kernel's own server half and raw sockets on loopback.
-orb_unit_tests(orbelin_e2e_tests SOURCES ${ORB_E2E_SUPPORT} report_test.cpp faults_test.cpp LIBS ${ORB_E2E_LIBS} ws2_32)
-target_compile_definitions(orbelin_e2e_tests PRIVATE ORBELIN_PATH="$<TARGET_FILE:orbelin>")
-add_dependencies(orbelin_e2e_tests orbelin)
+orb_unit_tests(orbelin_e2e_tests THREADED SOURCES report_test.cpp faults_test.cpp LIBS ${ORB_E2E_LIBS})
+orb_e2e_target(orbelin_e2e_tests)
 
 add_executable(orbelin_win32_host hosts/win32_host.c)
 set_target_properties(orbelin_win32_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
