@@ -163,6 +163,8 @@ TEST_F(SaveFile, AReadOnlyFileIsKeptAndAReplacedOneKeepsItsPermissions) {
   EXPECT_EQ(fs::status(narrow).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 #endif
   EXPECT_EQ(Names(), (std::vector<std::string>{"kept.bmp", "narrow.bmp"}));
+  // Writable again, so that the folder can be removed (Windows removes no read-only file).
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 #ifndef _WIN32

@@ -42,6 +42,10 @@ HANDLE CreateBeside(const std::wstring& target, std::wstring& name) {
 // does not share its deletion is not replaced. (ReplaceFileW would keep the old file's attributes, but under Wine
 // it leaves a file of its own behind when it fails.)
 bool PutInPlace(const std::wstring& temporary, const std::wstring& target) {
+  // A read-only target is kept whoever asks (Wine's rename would replace it), and a folder is never a picture.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return false;
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
   return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
