@@ -25,23 +25,15 @@ namespace {
 
 constexpr double kMillisecondsPerDay = 86400000;
 
-// Raises Level by one for a scope, outside plain form.
-class LevelUp {
- public:
-  explicit LevelUp(TNetReader& reader) : reader_(reader), kept_(reader.Level) {
-    if (!reader.PlainForm) ++reader.Level;
-  }
-  ~LevelUp() { reader_.Level = kept_; }
-  LevelUp(const LevelUp&) = delete;
-  LevelUp& operator=(const LevelUp&) = delete;
-
- private:
-  TNetReader& reader_;
-  uint8_t kept_;
-};
-
 bool IsIntegerTag(classes::TValueTag tag) {
   return tag == classes::tagInt8 || tag == classes::tagInt16 || tag == classes::tagInt32;
+}
+
+// The bytes of a stream that holds them all in memory, or null.
+const uint8_t* MemoryOf(rtl::TStream& stream) {
+  if (auto* view = dynamic_cast<rtl::TViewStream*>(&stream)) return view->Memory();
+  if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&stream)) return memory->Memory();
+  return nullptr;
 }
 
 }  // namespace
@@ -57,14 +49,14 @@ void TNetReader::StrucToEndOfLevel() {
     const uint8_t n = StrucByte();
     if (n != 0) {
       StrucSkip(n);
-    } else if (StrucByte() == Level) {
+    } else if (StrucByte() == level_) {
       return;
     }
   }
 }
 
 std::string_view TNetReader::ReadStrucName(std::string& scratch) {
-  if (PlainForm) return ReadStrView(scratch);
+  if (plainForm_) return ReadStrView(scratch);
   const uint8_t length = StrucByte();
   if (struc_.size() - strucPos_ < length) ReadError();
   scratch.assign(struc_, strucPos_, length);
@@ -76,13 +68,13 @@ std::string_view TNetReader::ReadStrucName(std::string& scratch) {
 
 TPersistent* TNetReader::ReadTop(TPersistent* object) {
   Nesting nested(*this);  // objects read inside values of other objects count too
-  Level = 1;
-  PlainForm = false;
+  level_ = 1;
+  plainForm_ = false;
   const std::string className(ReadStrucName(nameScratch_));
   if (object) {
     // The class name read is not compared with the object's class.
     if (auto* component = classes::As<classes::TComponent>(object)) {
-      ReadComponentTree(component, nullptr);
+      ReadComponentTree(component);
     } else if (auto* sorted = classes::As<TSortCollection>(object)) {
       ReadValue();  // tagCollection
       ReadSortCollection(sorted, nullptr);
@@ -95,7 +87,7 @@ TPersistent* TNetReader::ReadTop(TPersistent* object) {
   }
   const classes::TClass* cls = classes::GetClass(className);
   if (!cls) CompRWError(kCanNotCreateObject, {className});
-  if (cls->InheritsFrom(classes::TComponent::StaticClass())) return ReadComponentTree(nullptr, cls);
+  if (cls->InheritsFrom(classes::TComponent::StaticClass())) return ReadComponentTree(nullptr);
   if (cls->InheritsFrom(TSortCollection::StaticClass())) {
     std::unique_ptr<TSortCollection> made(static_cast<TSortCollection*>(cls->Create()));
     ReadValue();  // tagCollection
@@ -114,12 +106,19 @@ TPersistent* TNetReader::ReadTop(TPersistent* object) {
   return nullptr;
 }
 
+classes::TComponent* TNetReader::ReadPlainTree(classes::TComponent* component) {
+  Nesting nested(*this);
+  level_ = 1;
+  plainForm_ = true;
+  return ReadComponentTree(component);
+}
+
 void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
   if (!instance) {
     SkipProperties();
     return;
   }
-  if (PlainForm) {
+  if (plainForm_) {
     while (!EndOfList()) ReadProperty(instance);
     ReadValue();
     return;
@@ -135,7 +134,7 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
     const size_t end = strucPos_ + names.size();
     if (cache->AllInPlace && (cache->FollowedAt == strucPos_ ||
                               (end + 2 <= struc_.size() && struc_.compare(strucPos_, names.size(), names) == 0 &&
-                               struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == Level))) {
+                               struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == level_))) {
       cache->FollowedAt = strucPos_;
       strucPos_ = end + 2;
       const PropCache::Entry* inPlace = nullptr;  // the entry being moved in place, for the error's text
@@ -150,6 +149,8 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
           inPlace = nullptr;
           ReadKnownProperty(instance, entry.Prop, true);
         }
+      } catch (const classes::EFilerLimit&) {
+        throw;  // reported once, not once per enclosing property
       } catch (const rtl::Exception& e) {
         if (inPlace) CompRWError(kPropertyReadError, {inPlace->Prop->Name(), instance->ClassName(), e.Message()});
         throw;
@@ -162,7 +163,7 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
   for (size_t i = 0;; ++i) {
     const uint8_t length = StrucByte();
     if (length == 0) {
-      if (StrucByte() != Level) CompRWAssert(__LINE__);
+      if (StrucByte() != level_) CompRWAssert(__LINE__);
       if (filling) {
         cache->AllInPlace = !cache->Entries.empty();
         for (const PropCache::Entry& entry : cache->Entries) {
@@ -247,16 +248,16 @@ const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
     current = next;
     start = dot + 1;
   }
-  PendingName.assign(name.substr(start));
-  if (const PropInfo* p = classes::FindProperty(current, PendingName)) {
-    PendingName.clear();
+  pendingName_.assign(name.substr(start));
+  if (const PropInfo* p = classes::FindProperty(current, pendingName_)) {
+    pendingName_.clear();
     ReadKnownProperty(current, p, false);
     // A dotted name reaches a nested object that may change from item to item: not cached.
     return dotted ? nullptr : p;
   }
   current->DeclareProperties(this);
-  if (!PendingName.empty()) {
-    PendingName.clear();
+  if (!pendingName_.empty()) {
+    pendingName_.clear();
     SkipValue();  // nobody took the value
   }
   return nullptr;
@@ -269,6 +270,8 @@ void TNetReader::ReadKnownProperty(TPersistent* instance, const PropInfo* p, boo
     } else {
       ReadValueInto(instance, p, trusted);
     }
+  } catch (const classes::EFilerLimit&) {
+    throw;  // reported once, not once per enclosing property
   } catch (const rtl::Exception& e) {
     CompRWError(kPropertyReadError, {p->Name(), instance->ClassName(), e.Message()});
     throw;
@@ -281,6 +284,8 @@ void TNetReader::ReadCachedProperty(TPersistent* instance, const PropCache::Entr
   bool done;
   try {
     done = ReadIntoField(instance, entry);
+  } catch (const classes::EFilerLimit&) {
+    throw;
   } catch (const rtl::Exception& e) {
     CompRWError(kPropertyReadError, {entry.Prop->Name(), instance->ClassName(), e.Message()});
     throw;
@@ -397,16 +402,10 @@ void TNetReader::ReadObjectProperty(TPersistent* instance, const PropInfo* p) {
     case classes::tagList: {
       // Plain form: names inline in the data part, into the object the property holds.
       Nesting nested(*this);
-      const bool kept = PlainForm;
-      PlainForm = true;
-      try {
-        ReadValue();
-        ReadProperties(classes::As<TPersistent>(p->GetObject(instance)), nullptr);
-      } catch (...) {
-        PlainForm = kept;
-        throw;
-      }
-      PlainForm = kept;
+      rtl::Finally restore([this, kept = plainForm_] { plainForm_ = kept; });
+      plainForm_ = true;
+      ReadValue();
+      ReadProperties(classes::As<TPersistent>(p->GetObject(instance)), nullptr);
       break;
     }
     case classes::tagNil:
@@ -416,11 +415,11 @@ void TNetReader::ReadObjectProperty(TPersistent* instance, const PropInfo* p) {
     case classes::tagCollection: {
       classes::TObject* value = p->GetObject(instance);
       if (auto* collection = classes::As<classes::TCollection>(value)) {
-        LevelUp level(*this);
+        auto lower = LevelDown();
         ReadCollection(collection);
       } else if (auto* sorted = classes::As<TSortCollection>(value)) {
         ReadValue();
-        LevelUp level(*this);
+        auto lower = LevelDown();
         ReadSortCollection(sorted, instance);
       } else {
         SkipValue();
@@ -436,7 +435,7 @@ void TNetReader::ReadCollection(classes::TCollection* collection) {
   ReadValue();  // tagCollection
   size_t schema = 0;
   PropCache cache;
-  if (!PlainForm) {
+  if (!plainForm_) {
     StrucToEndOfLevel();  // a collection writes no properties of its own
     schema = strucPos_;
   }
@@ -445,13 +444,13 @@ void TNetReader::ReadCollection(classes::TCollection* collection) {
     collection->Clear();
     int items = 0;
     while (!EndOfList()) {
-      if (!PlainForm) strucPos_ = schema;
+      if (!plainForm_) strucPos_ = schema;
       ReadListBegin();
-      ReadProperties(collection->Add(), PlainForm ? nullptr : &cache);
+      ReadProperties(collection->Add(), plainForm_ ? nullptr : &cache);
       ++items;
     }
     ReadValue();
-    if (items == 0 && !PlainForm) StrucToEndOfLevel();
+    if (items == 0 && !plainForm_) StrucToEndOfLevel();
   } catch (...) {
     collection->EndUpdate();
     throw;
@@ -482,7 +481,7 @@ void TNetReader::ReadSortCollection(TSortCollection* collection, classes::TObjec
     int32_t count = 0;
     rtl::AnsiString failure;  // why the first item could not be made (only the first one's is reported)
     while (!EndOfList()) {
-      if (!PlainForm) strucPos_ = schema;
+      if (!plainForm_) strucPos_ = schema;
       const int32_t id = ReadInteger();
       TIdentItem* item = nullptr;
       bool isNew = false;
@@ -512,7 +511,7 @@ void TNetReader::ReadSortCollection(TSortCollection* collection, classes::TObjec
       ++count;
     }
     ReadValue();
-    if (count == 0 && !PlainForm) StrucToEndOfLevel();
+    if (count == 0 && !plainForm_) StrucToEndOfLevel();
     for (auto it = known.rbegin(); it != known.rend(); ++it) {
       if (!it->read) collection->DeleteById(it->id);
     }
@@ -533,6 +532,8 @@ void TNetReader::ReadItemBody(TSortCollection* collection, TIdentItem* item, boo
     ReadProperties(item, cache);
     propertiesRead = true;
     if (collection) collection->ItemRead(item, isNew);
+  } catch (const classes::EFilerLimit&) {
+    throw;  // no item hook takes a bound of the stream
   } catch (const rtl::Exception&) {
     if (!collection) throw;
     bool reraise = true;
@@ -564,7 +565,7 @@ TIdentItem* TNetReader::ReadKeyedItem(TIdentItem* item, const TIdentItemClass* i
 // --- Skipping ---
 
 void TNetReader::SkipProperties() {
-  if (PlainForm) {
+  if (plainForm_) {
     SkipNamedValues();
     return;
   }
@@ -573,42 +574,42 @@ void TNetReader::SkipProperties() {
     if (length != 0) {
       StrucSkip(length);
       SkipValue();
-    } else if (StrucByte() == Level) {
+    } else if (StrucByte() == level_) {
       return;  // end markers of other levels are passed over
     }
   }
 }
 
 void TNetReader::SkipCollection() {
-  LevelUp level(*this);
-  if (!PlainForm || NextValue() >= classes::tagInt8) SkipProperties();  // own properties
+  auto lower = LevelDown();
+  if (!plainForm_ || NextValue() >= classes::tagInt8) SkipProperties();  // own properties
   const size_t schema = strucPos_;
   int items = 0;
   while (!EndOfList()) {
-    if (!PlainForm) strucPos_ = schema;
+    if (!plainForm_) strucPos_ = schema;
     if (IsIntegerTag(NextValue())) SkipValue();  // an item id
     SkipBytes(1);                                // tagList
     SkipProperties();
     ++items;
   }
   ReadValue();
-  if (items == 0 && !PlainForm) StrucToEndOfLevel();
+  if (items == 0 && !plainForm_) StrucToEndOfLevel();
 }
 
 // --- Declared properties ---
 
 void TNetReader::DeclareProperty(std::string_view name, const classes::TReaderProc& reader, const classes::TWriterProc&,
                                  bool) {
-  LevelUp level(*this);
-  if (!reader || PendingName.empty() || !rtl::SameText(name, PendingName)) return;
-  PendingName.clear();
+  auto lower = LevelDown();
+  if (!reader || pendingName_.empty() || !rtl::SameText(name, pendingName_)) return;
+  pendingName_.clear();
   reader(*this);
 }
 
 void TNetReader::DeclareBinaryProperty(std::string_view name, const classes::TStreamProc& reader,
                                        const classes::TStreamProc&, bool) {
-  if (!reader || PendingName.empty() || !rtl::SameText(name, PendingName)) return;
-  PendingName.clear();
+  if (!reader || pendingName_.empty() || !rtl::SameText(name, pendingName_)) return;
+  pendingName_.clear();
   if (NextValue() != classes::tagBinary) {
     SkipValue();
     InvalidValue();
@@ -616,6 +617,14 @@ void TNetReader::DeclareBinaryProperty(std::string_view name, const classes::TSt
   ReadValue();
   const int32_t count = ReadLength32();
   CheckAvailable(count);
+  // Bytes the data stream holds in memory are handed over in place: a value nested in another costs no copy.
+  const int64_t at = Position();
+  if (const uint8_t* memory = MemoryOf(Stream())) {
+    SkipBytes(count);
+    rtl::TViewStream bytes(std::string_view(reinterpret_cast<const char*>(memory) + at, static_cast<size_t>(count)));
+    reader(bytes);
+    return;
+  }
   rtl::TMemoryStream bytes;
   bytes.SetSize(count);
   Read(bytes.Memory(), count);
@@ -644,7 +653,6 @@ TPersistent* ReadObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& 
     }
   }
   TNetReader reader(data, std::move(strucBytes));
-  reader.StrucInput = struc;
   TPersistent* result = reader.ReadTop(object);
   if (struc) struc->SetPosition(strucStart + static_cast<int64_t>(reader.StrucPosition()));
   return result;
@@ -653,6 +661,11 @@ TPersistent* ReadObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& 
 TPersistent* ReadObjectFromText(TPersistent* collection, std::string_view text) {
   rtl::TViewStream stream(text);
   return ReadObject(collection, nullptr, stream);
+}
+
+classes::TComponent* ReadComponentStream(classes::TComponent* component, rtl::TStream& data) {
+  TNetReader reader(data, std::string());
+  return reader.ReadPlainTree(component);
 }
 
 }  // namespace standart

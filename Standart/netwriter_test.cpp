@@ -85,6 +85,27 @@ class TBlob : public TPersistent {
   std::string bytes;
 };
 
+// A nested object under a property name of 249 bytes, whose properties' dotted names are 255 and 256 bytes long.
+class TShortAndLong : public TPersistent {
+  ORB_CLASS(TShortAndLong, TPersistent)
+
+ public:
+  static void Publish(Publisher<TShortAndLong>& p) {
+    p.Property("Five5", &TShortAndLong::five);
+    p.Property("Sixchr", &TShortAndLong::six);
+  }
+  int32_t five = 5, six = 6;
+};
+const std::string kLongName(249, 'P');
+class TLongNames : public TPersistent {
+  ORB_CLASS(TLongNames, TPersistent)
+
+ public:
+  static void Publish(Publisher<TLongNames>& p) { p.Property(kLongName, &TLongNames::inner, nullptr); }
+  TShortAndLong* inner = &held;
+  TShortAndLong held;
+};
+
 TEST_F(Writer, NilObjectAndEmptyObjects) {
   EXPECT_EQ(Hex(WriteOne(nullptr)), "00 00 00 00");
   EXPECT_EQ(WriteParts(nullptr).struc, "");
@@ -310,11 +331,11 @@ TEST_F(Writer, BinaryDeclaredPropertyAndLongNames) {
   ReadParts(&back, parts);
   EXPECT_EQ(back.bytes, blob.bytes);
 
-  rtl::TMemoryStream struc, data;
-  standart::TNetWriter writer(data, struc);
-  writer.NamePrefix = std::string(250, 'p');
-  EXPECT_THROW(writer.WriteStrucName("Sixchr"), classes::EAssertionFailed);
-  writer.WriteStrucName("Five5");
+  // A dotted name of 255 bytes is written, one of 256 is a consistency check.
+  TLongNames names;
+  EXPECT_EQ(WriteParts(&names, kLongName + ".Five5").struc,
+            Name("TLongNames") + Name(std::string(kLongName) + ".Five5") + Bytes({0, 1}));
+  EXPECT_THROW(WriteParts(&names, kLongName + ".Sixchr"), classes::EAssertionFailed);
 }
 
 // The one-stream layout behind bytes already in the stream, and what a failed write leaves there: StrucLength 0

@@ -28,8 +28,8 @@ TTestForm* BuildForm(int panels) {
     label->Caption = AnsiString("Caption " + n);
     auto* button = Add<TTestButton>(form, ("Button" + n).c_str(), panel);
     button->Left = 100;
-    label->FocusControl = button;
-    button->Link = previous;
+    label->SetFocusControl(button);
+    button->SetLink(previous);
     previous = label;
   }
   return form;

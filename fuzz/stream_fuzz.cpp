@@ -15,7 +15,7 @@
 #include "Standart/comptree_test_support.h"
 #include "Standart/netreader.h"
 #include "errors/errorfacade.h"
-#include "errors/varrecstorage.h"
+#include "storage/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "platform/rtl/exception.h"
 #include "rpc/netdescriptors.h"
@@ -24,7 +24,7 @@ namespace {
 const bool kLoaded = [] {
   errors::LoadErrorFacade();
   standart::LoadCompRW();
-  errors::LoadVarRecsStorage();
+  storage::LoadVarRecsStorage();
   rpc::RegisterNetDescriptors();
   monitor::LoadHallPlanClasses();
   errors::ExceptErrorList({330, 331});
@@ -81,10 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const rtl::Exception&) {
     // A clean error is what bad input must give.
   }
-  if (comptreetest::LiveCount::live != 0 || classes::GlobalFixupCount() != 0 ||
-      classes::GlobalNameSpace().IsWriting()) {
-    std::fprintf(stderr, "left behind: %d components, %d fix-ups, lock %s\n", comptreetest::LiveCount::live.load(),
-                 classes::GlobalFixupCount(), classes::GlobalNameSpace().IsWriting() ? "held" : "free");
+  if (comptreetest::LiveCount::live != 0 || classes::GlobalNameSpace().IsWriting()) {
+    std::fprintf(stderr, "left behind: %d components, lock %s\n", comptreetest::LiveCount::live.load(),
+                 classes::GlobalNameSpace().IsWriting() ? "held" : "free");
     __builtin_trap();
   }
   return 0;

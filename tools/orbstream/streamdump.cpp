@@ -8,7 +8,7 @@
 
 #include "Standart/autocreate.h"
 #include "Standart/sortcoll.h"
-#include "errors/varrecstorage.h"
+#include "storage/varrecstorage.h"
 #include "platform/classes/component.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/reflection.h"
@@ -509,14 +509,14 @@ class Walker {
 
   // What a stored typed-value array ("VarArray" of tVarRecsStorage) holds, read by the storage itself.
   static std::string StoredValues(const TClass* owner, const std::string& head, const std::string& value) {
-    if (!owner->InheritsFrom(errors::tVarRecsStorage::StaticClass()) || head != "VarArray = " ||
+    if (!owner->InheritsFrom(storage::tVarRecsStorage::StaticClass()) || head != "VarArray = " ||
         value.rfind("Binary ", 0) != 0) {
       return "";
     }
     std::string bytes;
     for (size_t i = 7; i + 1 < value.size(); i += 2)
       bytes += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
-    errors::tVarRecsStorage storage;
+    storage::tVarRecsStorage storage;
     rtl::TViewStream stream(bytes);
     try {
       storage.ReadVarArray(stream);

@@ -9,7 +9,7 @@
 
 #include "Standart/comptree_test_support.h"
 #include "Standart/netwriter.h"
-#include "errors/varrecstorage.h"
+#include "storage/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "monitor/hallplanitems_testing.h"
 #include "platform/classes/registry.h"
@@ -70,7 +70,7 @@ TEST_F(StreamText, DumpThenBuildGivesTheSameBytes) {
   file.CreationTime = classes::TDateTime{45000.5};
   file.Size = -5000000000LL;
 
-  errors::tVarRecsStorage storage;
+  storage::tVarRecsStorage storage;
   storage.Mes = "m";
   storage.Values.SetLength(1);
   storage.Values[0] = rpc::MakeText("stored");
@@ -108,11 +108,11 @@ TEST_F(StreamText, ComponentTreesAsText) {
   auto* title = Add<TTestLabel>(&form, "Title", panel);
   // A button is known to a reader only as the class of the form's field OkButton.
   auto* ok = Add<TTestButton>(&form, "OkButton", panel);
-  title->FocusControl = ok;
+  title->SetFocusControl(ok);
   auto* frame = Add<TTestFrame>(&form, "Frame1", &form);
   frame->SetStateMark(classes::csInline, true);
   auto* inner = Add<TTestControl>(frame, "Inner", frame);
-  inner->Link = &form;
+  inner->SetLink(&form);
   const std::string bytes = Written(&form);
   const std::string text = Dump(bytes, DumpOptions{});
   for (const char* line :

@@ -1,4 +1,4 @@
-#include "errors/varrecstorage.h"
+#include "storage/varrecstorage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,14 @@
 #include "errors/exceptions.h"
 #include "platform/classes/registry.h"
 
-namespace errors {
+namespace storage {
 namespace {
 
+using errors::ClearErrorSpecialsList;
+using errors::ExceptErrorList;
+using errors::LoadErrorFacade;
+using errors::ProcessErrorException;
+using errors::UnloadErrorFacade;
 using rpc::TVarRec;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -236,4 +241,4 @@ TEST_F(Storage, MalformedArraysFailBeforeTheyAllocateAndLeakNothing) {
 }
 
 }  // namespace
-}  // namespace errors
+}  // namespace storage
