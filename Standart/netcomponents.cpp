@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Standart/netreader.h"
@@ -79,6 +78,7 @@ void TNetWriter::WriteComponent(TComponent* component, TreeLists& tree, bool chi
   WriteStr(component->Name().View());
   auto [at, made] = tree.byClass.try_emplace(component->ClassType());
   if (made) at->second = SelectedProperties(component);  // the tree's mask is the same for every component
+  at->second.FollowedAt = kNowhere;                      // each component has names of its own
   WriteListedProperties(component, at->second, true);
   WriteStrucEnd();
   if (isInline) root_ = component;
@@ -108,15 +108,12 @@ void TNetWriter::WriteComponentProperty(const PropInfo* p, TComponent* component
 
 // --- Reader ---
 
-// What one tree read gathers: the components read, each once, in reading order.
+// What one tree read gathers: the components read (each made once) in reading order, and the descriptors of
+// each class's names.
 struct TNetReader::TreeRead {
   std::vector<TComponent*> loaded;
-  std::unordered_set<TComponent*> seen;
+  std::unordered_map<const classes::TClass*, PropCache> caches;
   int count = 1;  // the root
-
-  void Add(TComponent* component) {
-    if (seen.insert(component).second) loaded.push_back(component);
-  }
 };
 
 namespace {
@@ -157,7 +154,7 @@ TComponent* TNetReader::ReadComponentTree(TComponent* component) {
     AssignRoot(root);
     SetLookupRoot(root);
     TreeRead tree;
-    tree.Add(root);
+    tree.loaded.push_back(root);
     SetOwner(root);
     root->SetStateMark(classes::csLoading, true);
     root->SetStateMark(classes::csReading, true);
@@ -182,7 +179,7 @@ void TNetReader::ReadComponentData(TComponent* component, TreeRead& tree) {
       SetOwner(keptOwner);
       if (outermost) pendingRefs_ = nullptr;
     });
-    ReadProperties(component, nullptr);
+    ReadProperties(component, &tree.caches[component->ClassType()]);
     SetParent(component->GetChildParent());
     TComponent* childOwner = component->GetChildOwner();
     SetOwner(childOwner ? childOwner : Root());
@@ -218,7 +215,7 @@ void TNetReader::ReadChildComponent(TreeRead& tree) {
   ReadComponentData(child.get(), tree);
   child->SetStateMark(classes::csReading, false);
   if ((flags & classes::ffChildPos) && Parent()) Parent()->SetChildOrder(child.get(), childPos);
-  tree.Add(child.release());
+  tree.loaded.push_back(child.release());
 }
 
 void TNetReader::ReadComponentProperty(TPersistent* instance, const PropInfo* p) {

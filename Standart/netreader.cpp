@@ -123,71 +123,98 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
     ReadValue();
     return;
   }
-  // A cache serves the items of one class; an item of another class (merged into a sorted collection) resolves
-  // its names itself.
+  // A cache serves the objects of one class; one of another class (an item merged into a sorted collection)
+  // resolves its names itself.
   const classes::TClass* instanceClass = instance->ClassType();
   if (cache && cache->Class && cache->Class != instanceClass) cache = nullptr;
-  if (cache) {
-    cache->Class = instanceClass;
-    // A later item whose schema holds exactly the names the first one resolved, and then its end marker.
+  if (cache && cache->Complete) {
+    // A later object whose names are exactly those the first one resolved, and then its end marker: the same
+    // schema position of a collection's items, or the same names of the components of one class in a tree.
     const std::string& names = cache->Names;
-    const size_t end = strucPos_ + names.size();
-    if (cache->AllInPlace && (cache->FollowedAt == strucPos_ ||
-                              (end + 2 <= struc_.size() && struc_.compare(strucPos_, names.size(), names) == 0 &&
-                               struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == level_))) {
-      cache->FollowedAt = strucPos_;
+    const size_t start = strucPos_;
+    const size_t end = start + names.size();
+    if (cache->FollowedAt == start ||
+        (end + 2 <= struc_.size() && struc_.compare(start, names.size(), names) == 0 && struc_[end] == 0 &&
+         static_cast<uint8_t>(struc_[end + 1]) == level_)) {
+      cache->FollowedAt = start;
+      ReadCachedProperties(instance, *cache, start);
       strucPos_ = end + 2;
-      const PropCache::Entry* inPlace = nullptr;  // the entry being moved in place, for the error's text
-      try {
-        const std::vector<PropCache::Entry>& entries = cache->Entries;
-        // Straight from the buffer while the values lie whole in it in their usual forms; the others one by one.
-        for (size_t i = ReadFieldsInPlace(instance, entries, 0); i < entries.size();
-             i = ReadFieldsInPlace(instance, entries, i + 1)) {
-          const PropCache::Entry& entry = entries[i];
-          inPlace = &entry;
-          if (ReadIntoField(instance, entry)) continue;
-          inPlace = nullptr;
-          ReadKnownProperty(instance, entry.Prop, true);
-        }
-      } catch (const classes::EFilerLimit&) {
-        throw;  // reported once, not once per enclosing property
-      } catch (const rtl::Exception& e) {
-        if (inPlace) CompRWError(kPropertyReadError, {inPlace->Prop->Name(), instance->ClassName(), e.Message()});
-        throw;
-      }
       return;
     }
+    cache = nullptr;  // other names: resolved one by one
   }
+  if (cache) cache->Class = instanceClass;
   const size_t start = strucPos_;
   const bool filling = cache && cache->Entries.empty();
   for (size_t i = 0;; ++i) {
+    const size_t nameAt = strucPos_ - start;
     const uint8_t length = StrucByte();
     if (length == 0) {
       if (StrucByte() != level_) CompRWAssert(__LINE__);
       if (filling) {
         cache->AllInPlace = !cache->Entries.empty();
         for (const PropCache::Entry& entry : cache->Entries) {
-          if (!entry.Prop || entry.Op == FieldOp::General) cache->AllInPlace = false;
+          if (!entry.Prop || entry.Op == FieldOp::General || !entry.Path.empty()) cache->AllInPlace = false;
         }
-        if (cache->AllInPlace) cache->Names.assign(struc_, start, strucPos_ - 2 - start);
+        cache->Names.assign(struc_, start, strucPos_ - 2 - start);
+        cache->Complete = true;
       }
       return;
     }
-    if (cache && i < cache->Entries.size() && cache->Entries[i].Prop) {
+    if (cache && i < cache->Entries.size() && cache->Entries[i].Prop && cache->Entries[i].Path.empty()) {
       StrucSkip(length);
       ReadCachedProperty(instance, cache->Entries[i]);
       continue;
     }
     --strucPos_;
-    const PropInfo* resolved = ReadProperty(instance);
-    if (!cache) continue;
+    if (!cache) {
+      ReadProperty(instance);
+      continue;
+    }
+    Resolved found;
+    const PropInfo* p = ReadProperty(instance, &found);
     if (cache->Entries.size() == i) {
-      PropCache::Entry entry{resolved, {}, FieldOp::General};
-      if (resolved && resolved->FieldOf(instance, entry.Field)) entry.Op = FieldOpOf(resolved, entry.Field);
-      cache->Entries.push_back(entry);
-    } else if (i < cache->Entries.size() && cache->Entries[i].Prop != resolved) {
+      PropCache::Entry entry{p, {}, FieldOp::General, static_cast<uint32_t>(nameAt), std::move(found.path)};
+      if (p && p->FieldOf(found.holder, entry.Field)) entry.Op = FieldOpOf(p, entry.Field);
+      cache->Entries.push_back(std::move(entry));
+    } else if (i < cache->Entries.size() && cache->Entries[i].Prop != p) {
       CompRWAssert(__LINE__);
     }
+  }
+}
+
+void TNetReader::ReadCachedProperties(TPersistent* instance, const PropCache& cache, size_t start) {
+  const std::vector<PropCache::Entry>& entries = cache.Entries;
+  if (!cache.AllInPlace) {
+    for (const PropCache::Entry& entry : entries) {
+      strucPos_ = start + entry.NameAt;  // what a value of a collection reads of the struc follows its name
+      // A dotted name, through objects of the classes the first object held.
+      TPersistent* holder = entry.Path.empty() ? instance : Follow(instance, entry.Path);
+      if (!entry.Prop || !holder) {
+        ReadProperty(instance);  // a declared or unknown name, or other objects on the way: resolved again
+        continue;
+      }
+      StrucSkip(1 + static_cast<uint8_t>(struc_[strucPos_]));
+      ReadCachedProperty(holder, entry);
+    }
+    return;
+  }
+  const PropCache::Entry* inPlace = nullptr;  // the entry being moved in place, for the error's text
+  try {
+    // Straight from the buffer while the values lie whole in it in their usual forms; the others one by one.
+    for (size_t i = ReadFieldsInPlace(instance, entries, 0); i < entries.size();
+         i = ReadFieldsInPlace(instance, entries, i + 1)) {
+      const PropCache::Entry& entry = entries[i];
+      inPlace = &entry;
+      if (ReadIntoField(instance, entry)) continue;
+      inPlace = nullptr;
+      ReadKnownProperty(instance, entry.Prop, true);
+    }
+  } catch (const classes::EFilerLimit&) {
+    throw;  // reported once, not once per enclosing property
+  } catch (const rtl::Exception& e) {
+    if (inPlace) CompRWError(kPropertyReadError, {inPlace->Prop->Name(), instance->ClassName(), e.Message()});
+    throw;
   }
 }
 
@@ -231,13 +258,11 @@ size_t TNetReader::ReadFieldsInPlace(TPersistent* instance, const std::vector<Pr
   return i;
 }
 
-const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
+const PropInfo* TNetReader::ReadProperty(TPersistent* instance, Resolved* resolved) {
   const std::string_view name = ReadStrucName(nameScratch_);
   TPersistent* current = instance;
   size_t start = 0;
-  bool dotted = false;
   for (size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', start)) {
-    dotted = true;
     const PropInfo* p = classes::FindProperty(current, name.substr(start, dot - start));
     TPersistent* next =
         p && p->Kind() == classes::TypeKind::Class ? classes::As<TPersistent>(p->GetObject(current)) : nullptr;
@@ -245,15 +270,16 @@ const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
       SkipValue();
       return nullptr;
     }
+    if (resolved) resolved->path.push_back({p, next->ClassType()});
     current = next;
     start = dot + 1;
   }
   pendingName_.assign(name.substr(start));
   if (const PropInfo* p = classes::FindProperty(current, pendingName_)) {
     pendingName_.clear();
+    if (resolved) resolved->holder = current;
     ReadKnownProperty(current, p, false);
-    // A dotted name reaches a nested object that may change from item to item: not cached.
-    return dotted ? nullptr : p;
+    return p;
   }
   current->DeclareProperties(this);
   if (!pendingName_.empty()) {
@@ -261,6 +287,16 @@ const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
     SkipValue();  // nobody took the value
   }
   return nullptr;
+}
+
+TPersistent* TNetReader::Follow(TPersistent* instance, const std::vector<PropCache::Hop>& path) {
+  TPersistent* current = instance;
+  for (const PropCache::Hop& hop : path) {
+    auto* next = classes::As<TPersistent>(hop.Prop->GetObject(current));
+    if (!next || next->ClassType() != hop.Class) return nullptr;
+    current = next;
+  }
+  return current;
 }
 
 void TNetReader::ReadKnownProperty(TPersistent* instance, const PropInfo* p, bool trusted) {

@@ -82,20 +82,30 @@ class TNetReader : public classes::TReader {
   void SkipCollection() override;
 
  private:
-  // The descriptors found for the properties of one schema, by position, for the items of one class.
+  // The descriptors found for the names of the first object of one class, by position: for the items of one
+  // collection (one schema), and for the components of one class in a tree (each with names of its own).
   struct PropCache {
-    struct Entry {
+    // An object-valued property on the way of a dotted name, and the class of the object it held.
+    struct Hop {
       const classes::PropInfo* Prop;
-      classes::FieldLayout Field;  // where a simply stored value lives in the objects of Class
-      FieldOp Op;                  // how it is moved in place (streamfields.h)
+      const classes::TClass* Class;
+    };
+    struct Entry {
+      const classes::PropInfo* Prop;  // null for a declared or unknown name, resolved for every object
+      classes::FieldLayout Field;     // where a simply stored value lives in the objects that hold it
+      FieldOp Op;                     // how it is moved in place (streamfields.h)
+      uint32_t NameAt;                // the name entry's offset in Names
+      std::vector<Hop> Path;          // a dotted name's way to the object that holds the property
     };
     const classes::TClass* Class = nullptr;
     std::vector<Entry> Entries;
-    // When the first item's names all resolved to values moved in place: those name entries, so that a later item
-    // whose schema position holds them (and its end marker) passes over them at once.
-    bool AllInPlace = false;
+    // The first object's name entries (what a value of a collection holds of the struc among them), complete once
+    // that object's end marker was read: a later object whose struc holds them, and then its end marker, takes the
+    // descriptors without looking a name up.
+    bool Complete = false;
     std::string Names;
-    size_t FollowedAt = static_cast<size_t>(-1);  // the schema position where Names were found (the struc is fixed)
+    bool AllInPlace = false;  // every entry's value moved in place
+    size_t FollowedAt = static_cast<size_t>(-1);  // the struc position where Names were last found
   };
   // What one tree read gathers (netcomponents.cpp).
   struct TreeRead;
@@ -103,11 +113,21 @@ class TNetReader : public classes::TReader {
   // The properties of one object up to its end (struc end marker, or tagNull in plain form); with a cache for
   // the items of a collection. Null instance: skipped.
   void ReadProperties(classes::TPersistent* instance, PropCache* cache);
-  // One property from its name: returns the descriptor to cache (null for dotted, declared and unknown names).
-  const classes::PropInfo* ReadProperty(classes::TPersistent* instance);
+  // How a name was resolved: the objects on its way and the one that holds the property.
+  struct Resolved {
+    std::vector<PropCache::Hop> path;
+    classes::TPersistent* holder = nullptr;
+  };
+  // One property from its name: returns its descriptor (null for declared and unknown names), and how it was found.
+  const classes::PropInfo* ReadProperty(classes::TPersistent* instance, Resolved* resolved = nullptr);
+  // The object at the end of a cached dotted name's way, or null when an object on it is missing or of another
+  // class.
+  static classes::TPersistent* Follow(classes::TPersistent* instance, const std::vector<PropCache::Hop>& path);
   // One value, wrapped in error 340 on failure. `trusted`: the instance belongs to the class of the descriptor's
   // list (the cache's class), so the accessors skip the class check; object values go through ReadPropertyValue.
   void ReadKnownProperty(classes::TPersistent* instance, const classes::PropInfo* p, bool trusted);
+  // The properties of an object whose names are the cache's, from `start` in the struc.
+  void ReadCachedProperties(classes::TPersistent* instance, const PropCache& cache, size_t start);
   // The cached entry's value: in place when it can be, else as ReadKnownProperty does; errors as error 340.
   void ReadCachedProperty(classes::TPersistent* instance, const PropCache::Entry& entry);
   void ReadValueInto(classes::TPersistent* instance, const classes::PropInfo* p, bool trusted);

@@ -68,13 +68,17 @@ void TNetWriter::WriteStrucName(std::string_view name) {
   const size_t length = namePrefix_.size() + name.size();
   if (length > 255) CompRWAssert(__LINE__);
   if (building_) {
-    std::string entry;
-    entry.reserve(length + 1);
-    entry += static_cast<char>(length);
-    entry += namePrefix_;
-    entry += name;
-    struc_.insert(strucPos_, entry);
-    strucPos_ += entry.size();
+    // Room first, then the bytes (mostly at the end, where the struc part grows).
+    if (strucPos_ == struc_.size()) {
+      struc_.resize(strucPos_ + 1 + length);
+    } else {
+      struc_.insert(strucPos_, 1 + length, '\0');
+    }
+    char* at = struc_.data() + strucPos_;
+    at[0] = static_cast<char>(length);
+    if (!namePrefix_.empty()) std::memcpy(at + 1, namePrefix_.data(), namePrefix_.size());
+    std::memcpy(at + 1 + namePrefix_.size(), name.data(), name.size());
+    strucPos_ += 1 + length;
     return;
   }
   // Following the schema that an earlier item wrote: only the length is compared.
@@ -164,6 +168,14 @@ TNetWriter::PropList TNetWriter::SelectedProperties(const TPersistent* object) c
 void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
   if (shared) {
     WriteListedProperties(object, *shared, object->ClassType() == shared->Class);
+    return;
+  }
+  if (!mask_) {
+    // Everything selected: the list depends on the class alone, made once per class and write.
+    auto [at, made] = unmasked_.try_emplace(object->ClassType());
+    if (made) at->second = SelectedProperties(object);
+    at->second.FollowedAt = kNowhere;  // where it was followed before says nothing about here
+    WriteListedProperties(object, at->second, true);
     return;
   }
   PropList own = SelectedProperties(object);
@@ -311,6 +323,12 @@ void TNetWriter::WriteObjectProperty(TPersistent* object, const PropInfo* p) {
   if (!value) {
     WriteStrucName(p->Name());
     WriteValue(classes::tagNil);
+    return;
+  }
+  // A reference inside a tree takes no mask.
+  auto* component = root_ ? classes::As<classes::TComponent>(value) : nullptr;
+  if (component) {
+    WriteComponentProperty(p, component);
     return;
   }
   auto* persistent = classes::As<TPersistent>(value);

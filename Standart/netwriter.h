@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Standart/netmask.h"
@@ -84,8 +85,9 @@ class TNetWriter : public classes::TWriter {
     // item that follows the schema passes over them at once.
     bool AllInPlace = false;
     std::string Names;
-    size_t FollowedAt = static_cast<size_t>(-1);  // the schema position where Names were found (nothing moves them)
+    size_t FollowedAt = kNowhere;  // the schema position where Names were found (nothing moves them)
   };
+  static constexpr size_t kNowhere = static_cast<size_t>(-1);
   // The lists of the component classes of one tree, which all take the tree's mask.
   struct TreeLists;
 
@@ -159,6 +161,7 @@ class TNetWriter : public classes::TWriter {
   // One component of a tree: prefix, class name, name, properties, its children, tagNull.
   void WriteComponent(classes::TComponent* component, TreeLists& tree, bool child);
 
+  std::unordered_map<const classes::TClass*, PropList> unmasked_;  // the lists of classes written without a mask
   std::string namePrefix_;  // before every name: empty at the top, "Font." inside the object of the property Font
   classes::TComponent* methodRoot_ = nullptr;  // the root whose class names method values
   MaskPtr mask_;                               // the selection for the object being written; null: everything

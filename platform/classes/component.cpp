@@ -24,8 +24,6 @@ bool IsOwnMark(TComponentStateItem item) { return kOwnMarks.Contains(item); }
 
 void RenameGlobal(AnsiString& name, const AnsiString& newName);
 
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Erases the one entry `value` of `list`, looking from the end (lists mostly shrink from where they grew).
 void EraseOne(std::vector<TComponent*>& list, const TComponent* value) {
   auto it = std::find(list.rbegin(), list.rend(), value);
@@ -80,14 +78,6 @@ bool IsValidIdent(std::string_view name) {
   return std::all_of(name.begin() + 1, name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
-size_t TComponent::NameHash::operator()(std::string_view name) const {
-  size_t h = 14695981039346656037ull;  // FNV-1a over the upper-cased name
-  for (char c : name) h = (h ^ static_cast<unsigned char>(FoldCase(c))) * 1099511628211ull;
-  return h;
-}
-
-bool TComponent::NameEqual::Same(std::string_view a, std::string_view b) { return rtl::SameText(a, b); }
-
 void TComponent::ValidateRename(TComponent* component, std::string_view currentName, std::string_view newName) const {
   if (component && !rtl::SameText(currentName, newName) && component->owner_ == this && FindComponent(newName)) {
     throw rtl::EComponentError(rtl::Format(rtl::consts::kDuplicateName, {newName}));
@@ -101,9 +91,9 @@ void TComponent::SetName(const AnsiString& name) {
   }
   if (owner_) owner_->ValidateRename(this, name_.View(), name.View());
   SetReference(false);
-  // Out of the owner's index under the old name, back in under the new one (in the same node when it had one).
-  NameIndex::node_type entry;
-  if (owner_ && !name_.IsEmpty()) entry = owner_->names_.extract(this);
+  // Out of the owner's index under the old name, back in under the new one.
+  const bool indexed = owner_ && !name_.IsEmpty();
+  if (indexed) owner_->names_.Remove(this);
   const AnsiString old = name_;
   if (global_) {
     RenameGlobal(name_, name);
@@ -112,18 +102,14 @@ void TComponent::SetName(const AnsiString& name) {
   }
   if (owner_ && !name_.IsEmpty()) {
     try {
-      if (entry) {
-        owner_->names_.insert(std::move(entry));
-      } else {
-        owner_->names_.insert(this);
-      }
+      owner_->names_.Add(this);
     } catch (...) {
       if (global_) {
         RenameGlobal(name_, old);
       } else {
         name_ = old;
       }
-      if (!name_.IsEmpty()) owner_->names_.insert(this);
+      if (indexed) owner_->names_.Add(this);  // right after taking it out: needs no memory
       SetReference(true);
       throw;
     }
@@ -156,9 +142,7 @@ int TComponent::ComponentIndex() const {
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
-  if (name.empty()) return nullptr;
-  const auto it = names_.find(name);
-  return it == names_.end() ? nullptr : *it;
+  return name.empty() ? nullptr : names_.Find(name);
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -181,11 +165,11 @@ void TComponent::RemoveComponent(TComponent* component) {
 }
 
 void TComponent::Insert(TComponent* component) {
-  if (!component->name_.IsEmpty()) names_.insert(component);
+  if (!component->name_.IsEmpty()) names_.Add(component);
   try {
     components_.push_back(component);
   } catch (...) {
-    names_.erase(component);
+    names_.Remove(component);
     throw;
   }
   component->owner_ = this;
@@ -194,7 +178,7 @@ void TComponent::Insert(TComponent* component) {
 
 void TComponent::Remove(TComponent* component) {
   component->SetReference(false);
-  if (!component->name_.IsEmpty()) names_.erase(component);
+  if (!component->name_.IsEmpty()) names_.Remove(component);
   // Components mostly leave from the end (DestroyComponents).
   EraseOne(components_, component);
   component->owner_ = nullptr;

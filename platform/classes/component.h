@@ -28,9 +28,9 @@
 
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/classes/nameindex.h"
 #include "platform/classes/namespacelock.h"
 #include "platform/classes/persistent.h"
 #include "platform/classes/reflection.h"
@@ -135,30 +135,12 @@ class TComponent : public TPersistent {
   // Sets (or clears) the owner's published field of this component's name.
   void SetReference(bool enable);
 
-  // The owned components that have a name, found by it (a-z case ignored).
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const;
-    size_t operator()(const TComponent* c) const { return (*this)(c->name_.View()); }
-  };
-  struct NameEqual {
-    using is_transparent = void;
-    static std::string_view Key(std::string_view name) { return name; }
-    static std::string_view Key(const TComponent* c) { return c->name_.View(); }
-    static bool Same(std::string_view a, std::string_view b);
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return Same(Key(a), Key(b));
-    }
-  };
-  using NameIndex = std::unordered_set<TComponent*, NameHash, NameEqual>;
-
   TComponent* owner_ = nullptr;
   AnsiString name_;
   int32_t tag_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
-  NameIndex names_;
+  NameIndex names_;  // the owned components that have a name
   // The components that asked about this one or that this one asked about; each is in the other's list.
   std::vector<TComponent*> freeNotifies_;
   bool global_ = false;
