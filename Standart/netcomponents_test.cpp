@@ -360,6 +360,146 @@ TEST_F(Trees, HostileTreesFailClearly) {
   EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, notComponent); }), "Class TTestFont not found");
 }
 
+// A component whose collection's items refer to components, with a string list.
+class TRefItem : public classes::TCollectionItem {
+  ORB_CLASS(TRefItem, classes::TCollectionItem)
+
+ public:
+  using TCollectionItem::TCollectionItem;
+  static void Publish(Publisher<TRefItem>& p) { p.Property("Target", &TRefItem::Target); }
+  TComponent* Target = nullptr;
+};
+class TRefHolder : public TComponent {
+  ORB_CLASS(TRefHolder, TComponent)
+
+ public:
+  explicit TRefHolder(TComponent* owner)
+      : TComponent(owner), Refs(new classes::TCollection(TRefItem::StaticClass())), Notes(new classes::TStringList) {}
+  ~TRefHolder() override {
+    delete Refs;
+    delete Notes;
+  }
+  static void Publish(Publisher<TRefHolder>& p) {
+    p.Property("Refs", &TRefHolder::Refs, nullptr);
+    p.Property("Notes", &TRefHolder::Notes, nullptr);
+  }
+  classes::TCollection* Refs;
+  classes::TStringList* Notes;
+};
+
+// Writes its one child as many times as it is told: a tree of any size from two components.
+class TEcho : public TComponent {
+  ORB_CLASS(TEcho, TComponent)
+
+ public:
+  using TComponent::TComponent;
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent*) override {
+    for (int i = 0; i < times; ++i) proc(Components(0));
+  }
+  int times = 0;
+};
+
+// The writer refuses the trees the reader refuses, with the reader's message: more components than the bound,
+// children nested deeper than the reader's nesting.
+TEST_F(Trees, TheWriterRefusesTreesTheReaderWould) {
+  TEcho echo(nullptr);
+  echo.SetName("E");
+  new TTestTimer(&echo);
+  echo.times = standart::kMaxTreeComponents - 1;
+  EXPECT_EQ(MessageOf([&] { WriteOne(&echo); }), "<no error>");
+  echo.times = standart::kMaxTreeComponents;
+  EXPECT_EQ(MessageOf([&] { WriteOne(&echo); }), "Component tree holds more than 1000000 components");
+
+  // The top object counts one level, each child one more: 127 nested children are the most.
+  std::string nested;
+  for (int i = 0; i < 128; ++i) nested = Child("TTestPanel", "", nested);
+  EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, BareTree(129, nested)); }), "Object stream nested too deeply");
+  TTestForm form(nullptr);
+  form.SetName("F");
+  TTestPanel* parent = &form;
+  for (int depth = 1; depth <= 128; ++depth) {
+    parent = Add<TTestPanel>(&form, ("P" + std::to_string(depth)).c_str(), parent);
+    if (depth < 127) continue;
+    const std::string message = MessageOf([&] {
+      std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, WriteOne(&form)));
+      EXPECT_EQ(DescribeTree(static_cast<TComponent*>(read.get())), DescribeTree(&form));
+    });
+    EXPECT_EQ(message, depth == 127 ? "<no error>" : "Object stream nested too deeply") << depth;
+  }
+}
+
+// A tree in the platform's own component stream format, as other programs' component writers put it out: every
+// property by name and value, an enumeration as an identifier, a nested object as dotted names, a collection, a
+// string list, an event bound to a published method of the root, references by name ("Owner" among them), a panel
+// with the controls it parents inside it.
+TEST_F(Trees, APlainFormTreeReadsToTheValuesItCarries) {
+  classes::RegisterClass(TRefHolder::StaticClass());
+  const auto pair = [](const std::string& name, const std::string& value) { return Name(name) + value; };
+  const auto string = [](const std::string& text) { return Bytes({6, static_cast<int>(text.size())}) + text; };
+  const auto ident = [](const std::string& text) { return Bytes({7, static_cast<int>(text.size())}) + text; };
+  const std::string end = Bytes({0});
+  const std::string stream =
+      "TPF0" + Name("TTestForm") + Name("MainForm") + pair("Caption", string("Main")) + pair("Left", Bytes({2, 5})) +
+      end +
+      /**/ Name("TRefHolder") + Name("Holder") + pair("Refs", Bytes({14, 1}) + pair("Target", ident("Owner")) + end + end) +
+      /**/ pair("Notes.Strings", Bytes({1}) + string("a") + string("b") + end) + end + end +
+      /**/ Name("TTestPanel") + Name("Top") + pair("Align", ident("taTop")) + pair("BevelWidth", Bytes({2, 3})) + end +
+      /*    */ Name("TTestLabel") + Name("Title") + pair("Caption", string("Hello")) + pair("Font.Name", string("Mono")) +
+      /*    */ pair("Font.Size", Bytes({2, 14})) + pair("FocusControl", ident("OkButton")) + end + end +
+      /*    */ Name("TTestButton") + Name("OkButton") + pair("Default", Bytes({9})) +
+      /*    */ pair("OnClick", ident("ButtonClick")) + pair("Link", ident("Title")) + end + end +
+      /**/ end +
+      end + "after";
+  rtl::TViewStream data(stream);
+  std::unique_ptr<TComponent> read(standart::ReadComponentStream(nullptr, data));
+  EXPECT_EQ(data.Position(), static_cast<int64_t>(stream.size()) - 5);  // left right after the tree
+
+  // The same tree built in code.
+  TTestForm form(nullptr);
+  form.SetName("MainForm");
+  form.Caption = "Main";
+  form.Left = 5;
+  Add<TRefHolder>(&form, "Holder");
+  auto* top = Add<TTestPanel>(&form, "Top", &form);
+  top->Align = taTop;
+  top->BevelWidth = 3;
+  auto* title = Add<TTestLabel>(&form, "Title", top);
+  title->Caption = "Hello";
+  title->Font->Name = "Mono";
+  title->Font->Size = 14;
+  auto* ok = Add<TTestButton>(&form, "OkButton", top);
+  ok->Default = true;
+  ok->OnClick = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(&form);
+  ok->SetLink(title);
+  title->SetFocusControl(ok);
+  auto* readForm = classes::As<TTestForm>(read.get());
+  ASSERT_NE(readForm, nullptr);
+  EXPECT_EQ(DescribeTree(readForm), DescribeTree(&form));
+  EXPECT_EQ(readForm->ComponentCount(), form.ComponentCount());
+  EXPECT_EQ(readForm->OkButton, readForm->FindComponent("OkButton"));  // made from the form's published field
+  auto* readHolder = classes::As<TRefHolder>(readForm->FindComponent("Holder"));
+  ASSERT_NE(readHolder, nullptr);
+  ASSERT_EQ(readHolder->Refs->Count(), 1);
+  EXPECT_EQ(static_cast<TRefItem*>(readHolder->Refs->Items(0))->Target, readForm);
+  ASSERT_EQ(readHolder->Notes->Count(), 2);
+  EXPECT_EQ(readHolder->Notes->Get(1), "b");
+
+  // Into an existing form: what it owned goes, the tree comes in.
+  TTestForm existing(nullptr);
+  Add<TTestTimer>(&existing, "Junk");
+  rtl::TViewStream again(stream);
+  EXPECT_EQ(standart::ReadComponentStream(&existing, again), &existing);
+  EXPECT_EQ(existing.FindComponent("Junk"), nullptr);
+  EXPECT_EQ(DescribeTree(&existing), DescribeTree(&form));
+  // One cut inside a value fails with the platform's read error in error 340 and frees what it made.
+  const int live = LiveCount::live;
+  rtl::TViewStream cut(std::string_view(stream).substr(0, stream.find("Mono") + 2));
+  EXPECT_EQ(MessageOf([&] { delete standart::ReadComponentStream(nullptr, cut); }),
+            "Error reading property \"Name\" of TTestFont: \"Stream read error\"");
+  EXPECT_EQ(LiveCount::live, live);
+  classes::UnRegisterClass(TRefHolder::StaticClass());
+}
+
 TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
   Sample sample;
   const std::string bytes = sample.Write();
@@ -376,25 +516,6 @@ TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
   expected.replace(expected.find("outside:Other"), 13, "nil");
   EXPECT_EQ(DescribeTree(static_cast<TComponent*>(read.get())), expected);
 }
-
-// A component whose collection's items refer to components.
-class TRefItem : public classes::TCollectionItem {
-  ORB_CLASS(TRefItem, classes::TCollectionItem)
-
- public:
-  using TCollectionItem::TCollectionItem;
-  static void Publish(Publisher<TRefItem>& p) { p.Property("Target", &TRefItem::Target); }
-  TComponent* Target = nullptr;
-};
-class TRefHolder : public TComponent {
-  ORB_CLASS(TRefHolder, TComponent)
-
- public:
-  explicit TRefHolder(TComponent* owner) : TComponent(owner), Refs(new classes::TCollection(TRefItem::StaticClass())) {}
-  ~TRefHolder() override { delete Refs; }
-  static void Publish(Publisher<TRefHolder>& p) { p.Property("Refs", &TRefHolder::Refs, nullptr); }
-  classes::TCollection* Refs;
-};
 
 // A reference to a global component that does not exist is nil and waits for nothing: reading the tree again frees
 // the item that held it, and a global component of that name coming later writes into no freed memory.
