@@ -2,6 +2,7 @@
 #include "tools/relayhub/reportbuilders.h"
 
 #include "monitor/hallplanitems.h"
+#include "monitor/hallplanpayload.h"
 #include "tools/relayhub/hallplanpayload.h"
 #include "tools/relayhub/networktext.h"
 
@@ -100,7 +101,7 @@ ReportResult BuildHallPlan(SqliteDatabase& sql, const ReportArguments& args) {
     item->ImageIndex = static_cast<int32_t>(st.Integer(8));
     item->Synchronized = true;
   }
-  return {FrameHallPlanPayload(WriteHallPlanItems(items), picture.Blob(0)), std::nullopt};
+  return {monitor::FrameHallPlanPayload(WriteHallPlanItems(items), picture.Blob(0)), std::nullopt};
 }
 
 ReportResult BuildHallPlanOfTable(SqliteDatabase& sql, const ReportArguments& args) {
