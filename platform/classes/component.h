@@ -54,7 +54,7 @@ class TComponent : public TPersistent {
   // Joins the owner's components when `owner` is not null.
   explicit TComponent(TComponent* owner = nullptr);
   // Marks itself and what it owns destroying, tells the components that asked for it, destroys what it owns (the
-  // last first), leaves its owner and the global name space, and drops its global fix-ups.
+  // last first), and leaves its owner and the global name space.
   ~TComponent() override;
 
   // Constructs a component of `cls` with `owner`, whose state holds `marks` (csInline, csLoading) already while
