@@ -24,9 +24,7 @@ int Upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 }  // namespace
 
-int TCompareList::CompareStrings(std::string_view s1, std::string_view s2) const {
-  return CompareBytes(s1, s2, Same);
-}
+int TCompareList::CompareStrings(std::string_view s1, std::string_view s2) const { return CompareBytes(s1, s2, Same); }
 
 int tCompareListInsensitive::CompareStrings(std::string_view s1, std::string_view s2) const {
   return CompareBytes(s1, s2, Upper);

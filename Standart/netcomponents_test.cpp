@@ -62,7 +62,7 @@ struct Sample {
     ok->Default = true;
     ok->OnClick = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(root);
     title->SetFocusControl(ok);  // owned by the lookup root: "OkButton"
-    ok->SetLink(title);           // and back: a cycle
+    ok->SetLink(title);          // and back: a cycle
     frame->SetStateMark(classes::csInline, true);
     inner->Top = -300;
     inner->SetLink(title);      // written under the frame as root, named from the lookup root: "Title"
@@ -438,18 +438,19 @@ TEST_F(Trees, APlainFormTreeReadsToTheValuesItCarries) {
   const auto string = [](const std::string& text) { return Bytes({6, static_cast<int>(text.size())}) + text; };
   const auto ident = [](const std::string& text) { return Bytes({7, static_cast<int>(text.size())}) + text; };
   const std::string end = Bytes({0});
-  const std::string stream =
-      "TPF0" + Name("TTestForm") + Name("MainForm") + pair("Caption", string("Main")) + pair("Left", Bytes({2, 5})) +
-      end +
-      /**/ Name("TRefHolder") + Name("Holder") + pair("Refs", Bytes({14, 1}) + pair("Target", ident("Owner")) + end + end) +
-      /**/ pair("Notes.Strings", Bytes({1}) + string("a") + string("b") + end) + end + end +
-      /**/ Name("TTestPanel") + Name("Top") + pair("Align", ident("taTop")) + pair("BevelWidth", Bytes({2, 3})) + end +
-      /*    */ Name("TTestLabel") + Name("Title") + pair("Caption", string("Hello")) + pair("Font.Name", string("Mono")) +
-      /*    */ pair("Font.Size", Bytes({2, 14})) + pair("FocusControl", ident("OkButton")) + end + end +
-      /*    */ Name("TTestButton") + Name("OkButton") + pair("Default", Bytes({9})) +
-      /*    */ pair("OnClick", ident("ButtonClick")) + pair("Link", ident("Title")) + end + end +
-      /**/ end +
-      end + "after";
+  // Each component: class, name, name and value pairs, Null, its children, Null.
+  const std::string holderBytes = Name("TRefHolder") + Name("Holder") +
+                                  pair("Refs", Bytes({14, 1}) + pair("Target", ident("Owner")) + end + end) +
+                                  pair("Notes.Strings", Bytes({1}) + string("a") + string("b") + end) + end + end;
+  const std::string titleBytes = Name("TTestLabel") + Name("Title") + pair("Caption", string("Hello")) +
+                                 pair("Font.Name", string("Mono")) + pair("Font.Size", Bytes({2, 14})) +
+                                 pair("FocusControl", ident("OkButton")) + end + end;
+  const std::string okBytes = Name("TTestButton") + Name("OkButton") + pair("Default", Bytes({9})) +
+                              pair("OnClick", ident("ButtonClick")) + pair("Link", ident("Title")) + end + end;
+  const std::string topBytes = Name("TTestPanel") + Name("Top") + pair("Align", ident("taTop")) +
+                               pair("BevelWidth", Bytes({2, 3})) + end + titleBytes + okBytes + end;
+  const std::string stream = "TPF0" + Name("TTestForm") + Name("MainForm") + pair("Caption", string("Main")) +
+                             pair("Left", Bytes({2, 5})) + end + holderBytes + topBytes + end + "after";
   rtl::TViewStream data(stream);
   std::unique_ptr<TComponent> read(standart::ReadComponentStream(nullptr, data));
   EXPECT_EQ(data.Position(), static_cast<int64_t>(stream.size()) - 5);  // left right after the tree

@@ -133,9 +133,8 @@ void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
     const std::string& names = cache->Names;
     const size_t start = strucPos_;
     const size_t end = start + names.size();
-    if (cache->FollowedAt == start ||
-        (end + 2 <= struc_.size() && struc_.compare(start, names.size(), names) == 0 && struc_[end] == 0 &&
-         static_cast<uint8_t>(struc_[end + 1]) == level_)) {
+    if (cache->FollowedAt == start || (end + 2 <= struc_.size() && struc_.compare(start, names.size(), names) == 0 &&
+                                       struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == level_)) {
       cache->FollowedAt = start;
       ReadCachedProperties(instance, *cache, start);
       strucPos_ = end + 2;

@@ -104,7 +104,7 @@ class TNetReader : public classes::TReader {
     // descriptors without looking a name up.
     bool Complete = false;
     std::string Names;
-    bool AllInPlace = false;  // every entry's value moved in place
+    bool AllInPlace = false;                      // every entry's value moved in place
     size_t FollowedAt = static_cast<size_t>(-1);  // the struc position where Names were last found
   };
   // What one tree read gathers (netcomponents.cpp).

@@ -334,8 +334,8 @@ TEST_F(Reader, AStreamCutAtEveryByteGivesTheErrorOfWhereItEnds) {
   first->X = 5;
   static_cast<TNode*>(first->Subs->CreateItem(7, nullptr))->X = 300;
   static_cast<TNode*>(nodes.CreateItem(2, nullptr))->X = -1;
-  const std::string nodesStruc = Name("TNodes") + Bytes({0, 1}) + Name("X") + Name("Subs") + Bytes({0, 2}) +
-                                 Name("X") + Name("Subs") + Bytes({0, 3, 0, 3, 0, 2, 0, 1});
+  const std::string nodesStruc = Name("TNodes") + Bytes({0, 1}) + Name("X") + Name("Subs") + Bytes({0, 2}) + Name("X") +
+                                 Name("Subs") + Bytes({0, 3, 0, 3, 0, 2, 0, 1});
   Layout nodesLayout;
   nodesLayout.Add(Bytes({static_cast<int>(nodesStruc.size()), 0, 0, 0}), cut)
       .Add(nodesStruc, cut)

@@ -15,10 +15,10 @@
 #include "Standart/comptree_test_support.h"
 #include "Standart/netreader.h"
 #include "errors/errorfacade.h"
-#include "storage/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "platform/rtl/exception.h"
 #include "rpc/netdescriptors.h"
+#include "storage/varrecstorage.h"
 
 namespace {
 const bool kLoaded = [] {

@@ -5,8 +5,8 @@
 
 #include "Standart/comprw.h"
 #include "errors/errorfacade.h"
-#include "storage/varrecstorage.h"
 #include "platform/rtl/exception.h"
+#include "storage/varrecstorage.h"
 
 namespace {
 const bool kLoaded = [] {

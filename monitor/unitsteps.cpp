@@ -6,7 +6,6 @@
 #include "Standart/sortcoll.h"
 #include "components/registration.h"
 #include "errors/errorfacade.h"
-#include "storage/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "monitor/monitor.h"
 #include "numeric/numericvalues.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/form.h"
 #include "rpc/rpcbinding.h"
 #include "rpc/taskbinding.h"
+#include "storage/varrecstorage.h"
 
 namespace monitor {
 namespace {

@@ -97,7 +97,8 @@ void WriteStoredValue(rtl::TStream& stream, const TVarRec& value) {
       stream.WriteBuffer(&amount, 8);
       break;
     }
-    default: errors::ProcessError(330, (rtl::AnsiString("Can not write such VarRec type ") + rtl::IntToStr(tag)).View());
+    default:
+      errors::ProcessError(330, (rtl::AnsiString("Can not write such VarRec type ") + rtl::IntToStr(tag)).View());
   }
 }
 

@@ -1,7 +1,6 @@
 #include "storage/varrecstorage.h"
 
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
 #include <algorithm>

@@ -72,13 +72,13 @@ void HallPlans() {
     std::string json = "{\"kind\": \"collection\", \"class\": \"THallPlanItems\", \"items\": [";
     for (int32_t i = 0; i < items.Count(); ++i) {
       const monitor::THallPlanItem& item = *items.Items(i);
-      json += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(item.GetId()) + ", \"properties\": {" +
-              "\"Left\": " + std::to_string(item.Left) + ", \"Top\": " + std::to_string(item.Top) +
-              ", \"ImageIndex\": " + std::to_string(item.ImageIndex) + ", \"Text\": " + Json(item.Text.View()) +
-              ", \"TextAlign\": " + std::to_string(item.TextAlign) + ", \"FontColor\": " +
-              std::to_string(item.FontColor) + ", \"FontType\": " + std::to_string(item.FontType) +
-              ", \"TouchRange\": " + std::to_string(item.TouchRange) +
-              ", \"Synchronized\": " + (item.Synchronized ? "true" : "false") + "}}";
+      json +=
+          (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(item.GetId()) + ", \"properties\": {" +
+          "\"Left\": " + std::to_string(item.Left) + ", \"Top\": " + std::to_string(item.Top) +
+          ", \"ImageIndex\": " + std::to_string(item.ImageIndex) + ", \"Text\": " + Json(item.Text.View()) +
+          ", \"TextAlign\": " + std::to_string(item.TextAlign) + ", \"FontColor\": " + std::to_string(item.FontColor) +
+          ", \"FontType\": " + std::to_string(item.FontType) + ", \"TouchRange\": " + std::to_string(item.TouchRange) +
+          ", \"Synchronized\": " + (item.Synchronized ? "true" : "false") + "}}";
     }
     Save("hallplan" + std::to_string(plan), std::string(parts->Items), json + "]}");
   }

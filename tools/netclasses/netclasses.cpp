@@ -1,9 +1,9 @@
 #include "tools/netclasses/netclasses.h"
 
 #include "Standart/comprw.h"
-#include "storage/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "rpc/netdescriptors.h"
+#include "storage/varrecstorage.h"
 
 namespace netclasses {
 

@@ -10,7 +10,6 @@
 
 #include "Standart/autocreate.h"
 #include "Standart/sortcoll.h"
-#include "storage/varrecstorage.h"
 #include "platform/classes/component.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/reflection.h"
@@ -19,6 +18,7 @@
 #include "platform/rtl/locale.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/variant.h"
+#include "storage/varrecstorage.h"
 #include "tools/orbstream/streamtext.h"
 
 namespace orbstream {

@@ -9,11 +9,11 @@
 
 #include "Standart/comptree_test_support.h"
 #include "Standart/netwriter.h"
-#include "storage/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "monitor/hallplanitems_testing.h"
 #include "platform/classes/registry.h"
 #include "rpc/netdescriptors.h"
+#include "storage/varrecstorage.h"
 #include "tools/netclasses/netclasses.h"
 
 namespace orbstream {

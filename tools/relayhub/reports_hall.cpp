@@ -1,10 +1,9 @@
 // Reports on the hall plans and their tables.
-#include "tools/relayhub/reportbuilders.h"
-
 #include "monitor/hallplanitems.h"
 #include "monitor/hallplanpayload.h"
 #include "tools/relayhub/hallplanpayload.h"
 #include "tools/relayhub/networktext.h"
+#include "tools/relayhub/reportbuilders.h"
 
 namespace relayhub {
 namespace {
