@@ -247,22 +247,23 @@ int main(int argc, char** argv) {
     const auto it = summary.times.find(NameOf(benchmark, shape, size));
     return it == summary.times.end() ? std::nan("") : it->second;
   };
+  // Only what the runs measured (a filter may leave some out).
   std::printf("\nGrowth exponent of the time with the number of components (1: linear, 2: quadratic):\n");
   for (const char* benchmark : {"BM_BuildInCode", "BM_WriteTree", "BM_ReadTree"}) {
     for (int shape : {kPanels, kFlat}) {
       const double t1 = time(benchmark, shape, kSizes[0]), t2 = time(benchmark, shape, kSizes[1]);
       const double t3 = time(benchmark, shape, kSizes[2]);
+      if (std::isnan(t1 + t2 + t3)) continue;
       std::printf("  %-15s %-7s 1k->10k %.2f  10k->100k %.2f  1k->100k %.2f\n", benchmark, kShapeNames[shape],
                   std::log10(t2 / t1), std::log10(t3 / t2), std::log10(t3 / t1) / 2);
     }
   }
   std::printf("Writing against the hand-written walk of the same tree (time ratio):\n");
   for (int shape : {kPanels, kFlat}) {
-    std::printf("  %-7s", kShapeNames[shape]);
     for (int size : kSizes) {
-      std::printf("  %dk %.2f", size / 1000, time("BM_WriteTree", shape, size) / time("BM_WriteByHand", shape, size));
+      const double ratio = time("BM_WriteTree", shape, size) / time("BM_WriteByHand", shape, size);
+      if (!std::isnan(ratio)) std::printf("  %-7s %3dk %.2f\n", kShapeNames[shape], size / 1000, ratio);
     }
-    std::printf("\n");
   }
   benchmark::Shutdown();
   return 0;
