@@ -68,16 +68,16 @@ void TNetWriter::WriteStrucName(std::string_view name) {
   const size_t length = namePrefix_.size() + name.size();
   if (length > 255) CompRWAssert(__LINE__);
   if (building_) {
-    // Room first, then the bytes (mostly at the end, where the struc part grows).
+    // The entry put together first, then moved in at once (mostly at the end, where the struc part grows).
+    char entry[256];
+    entry[0] = static_cast<char>(length);
+    if (!namePrefix_.empty()) std::memcpy(entry + 1, namePrefix_.data(), namePrefix_.size());
+    std::memcpy(entry + 1 + namePrefix_.size(), name.data(), name.size());
     if (strucPos_ == struc_.size()) {
-      struc_.resize(strucPos_ + 1 + length);
+      struc_.append(entry, 1 + length);
     } else {
-      struc_.insert(strucPos_, 1 + length, '\0');
+      struc_.insert(strucPos_, entry, 1 + length);
     }
-    char* at = struc_.data() + strucPos_;
-    at[0] = static_cast<char>(length);
-    if (!namePrefix_.empty()) std::memcpy(at + 1, namePrefix_.data(), namePrefix_.size());
-    std::memcpy(at + 1 + namePrefix_.size(), name.data(), name.size());
     strucPos_ += 1 + length;
     return;
   }
@@ -294,7 +294,7 @@ void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trus
       WriteString(p->GetText(object).View());
       break;
     case PropValueKind::Method: {
-      const classes::TMethod method = p->GetMethod(object);
+      const classes::TMethod method = trusted ? p->Access().GetMethod(object) : p->GetMethod(object);
       StrucName(p->Name());
       if (!method.Assigned()) {
         WriteValue(classes::tagNil);
@@ -312,14 +312,14 @@ void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trus
       WriteVariant(value);
       break;
     }
-    case PropValueKind::Object: WriteObjectProperty(object, p); break;
+    case PropValueKind::Object: WriteObjectProperty(object, p, trusted); break;
     case PropValueKind::WideChar:
     case PropValueKind::None: break;  // neither name nor value
   }
 }
 
-void TNetWriter::WriteObjectProperty(TPersistent* object, const PropInfo* p) {
-  classes::TObject* value = p->GetObject(object);
+void TNetWriter::WriteObjectProperty(TPersistent* object, const PropInfo* p, bool trusted) {
+  classes::TObject* value = trusted ? p->Access().GetObject(object) : p->GetObject(object);
   if (!value) {
     WriteStrucName(p->Name());
     WriteValue(classes::tagNil);

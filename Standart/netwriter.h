@@ -132,7 +132,7 @@ class TNetWriter : public classes::TWriter {
   // `trusted`: the object is known to belong to the class the descriptor was listed for (its accessors then skip
   // the class check).
   void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted);
-  void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p);
+  void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted);
   void WriteNested(const classes::PropInfo* p, classes::TPersistent* value);
   void WriteCollection(classes::TCollection* collection);
   void WriteSortCollection(TSortCollection* collection);

@@ -219,17 +219,28 @@ BENCHMARK(BM_WriteByHand)->Apply(Sizes);
 BENCHMARK(BM_WriteTree)->Apply(Sizes);
 BENCHMARK(BM_ReadTree)->Apply(Sizes);
 
-// Keeps the time of every run for the summary.
+// Keeps the time of every run for the summary: the median of repetitions (--benchmark_repetitions) when there are
+// some, else the one run.
 class Summary : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians[name] = run.GetAdjustedCPUTime();
+      } else if (run.run_type == Run::RT_Iteration) {
+        times[name] = run.GetAdjustedCPUTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;  // by benchmark name, in the benchmark's time unit
+  double Time(const std::string& name) const {
+    if (auto it = medians.find(name); it != medians.end()) return it->second;
+    if (auto it = times.find(name); it != times.end()) return it->second;
+    return std::nan("");
+  }
+  std::map<std::string, double> times, medians;  // by benchmark name, in the benchmark's time unit
 };
 
 std::string NameOf(const char* benchmark, int shape, int size) {
@@ -244,8 +255,7 @@ int main(int argc, char** argv) {
   Summary summary;
   benchmark::RunSpecifiedBenchmarks(&summary);
   const auto time = [&](const char* benchmark, int shape, int size) {
-    const auto it = summary.times.find(NameOf(benchmark, shape, size));
-    return it == summary.times.end() ? std::nan("") : it->second;
+    return summary.Time(NameOf(benchmark, shape, size));
   };
   // Only what the runs measured (a filter may leave some out).
   std::printf("\nGrowth exponent of the time with the number of components (1: linear, 2: quadratic):\n");
