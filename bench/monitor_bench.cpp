@@ -25,6 +25,7 @@
 #include "include/orbelin.h"
 #include "heap_module.h"
 #include "norvane.h"
+#include "platform/rtl/filesystem.h"
 
 namespace {
 
@@ -176,12 +177,14 @@ class LoadedMonitor {
       error_ = "no server";
       return;
     }
-    if (!mkdtemp(dir_)) {
+    // A fresh folder in the temporary folder TMPDIR names.
+    dir_ = rtl::ToFileSystemPath((rtl::TemporaryFolder() + "orbelin_bench_XXXXXX").View());
+    if (!mkdtemp(dir_.data())) {
       error_ = "no temporary folder";
       return;
     }
     madeDir_ = true;
-    const std::string config = std::string(dir_) + "/bench.ini";
+    const std::string config = dir_ + "/bench.ini";
     if (FILE* f = std::fopen(config.c_str(), "w")) {
       std::fprintf(f, "[Config]\nStation=%s\n[Norvane]\nRELAYHUB=127.0.0.1:%u\n", kStation, NvServerPort(server_));
       std::fclose(f);
@@ -195,7 +198,8 @@ class LoadedMonitor {
     closeMonitor_ = Symbol<decltype(&CloseMonitor)>(library_, "CloseMonitor");
     releaseText_ = Symbol<decltype(&OrbReleaseText)>(library_, "OrbReleaseText");
     releaseArgs_ = Symbol<decltype(&OrbReleaseArgs)>(library_, "OrbReleaseArgs");
-    configText_ = Symbol<decltype(&OrbNewText)>(library_, "OrbNewText")(config.data(), config.size());
+    const std::string hostConfig = (rtl::FromFileSystemPath(dir_) + "/bench.ini").ToStd();  // as a host names it
+    configText_ = Symbol<decltype(&OrbNewText)>(library_, "OrbNewText")(hostConfig.data(), hostConfig.size());
     args_ = Symbol<decltype(&OrbNewArgs)>(library_, "OrbNewArgs")(1);
     Symbol<decltype(&OrbSetInteger)>(library_, "OrbSetInteger")(args_, 0, 1);
     if (Report() != 0) error_ = "the first report failed";
@@ -210,8 +214,8 @@ class LoadedMonitor {
     }
     if (server_) NvServerDestroy(server_);
     if (madeDir_) {
-      const std::string cleanup = "rm -rf '" + std::string(dir_) + "'";
-      if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_);
+      const std::string cleanup = "rm -rf '" + dir_ + "'";
+      if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
     }
   }
   LoadedMonitor(const LoadedMonitor&) = delete;
@@ -227,7 +231,7 @@ class LoadedMonitor {
 
  private:
   NvServer* server_ = nullptr;
-  char dir_[26] = "/tmp/orbelin_bench_XXXXXX";
+  std::string dir_;
   bool madeDir_ = false;
   void* library_ = nullptr;
   const char* error_ = nullptr;

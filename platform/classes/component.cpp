@@ -91,28 +91,33 @@ void TComponent::SetName(const AnsiString& name) {
   }
   if (owner_) owner_->ValidateRename(this, name_.View(), name.View());
   SetReference(false);
-  // Out of the owner's index under the old name, back in under the new one.
+  // Out of the owner's index under the old name, back in under the new one; after a failure back under the old.
   const bool indexed = owner_ && !name_.IsEmpty();
   if (indexed) owner_->names_.Remove(this);
   const AnsiString old = name_;
-  if (global_) {
-    RenameGlobal(name_, name);
-  } else {
-    name_ = name;
-  }
-  if (owner_ && !name_.IsEmpty()) {
-    try {
-      owner_->names_.Add(this);
-    } catch (...) {
-      if (global_) {
-        RenameGlobal(name_, old);
-      } else {
-        name_ = old;
-      }
-      if (indexed) owner_->names_.Add(this);  // right after taking it out: needs no memory
-      SetReference(true);
-      throw;
+  try {
+    if (global_) {
+      RenameGlobal(name_, name);
+    } else {
+      name_ = name;
     }
+    if (owner_ && !name_.IsEmpty()) owner_->names_.Add(this);
+  } catch (...) {
+    // The global rename failed (the name is unchanged), or filing an unnamed component under its new name did.
+    if (name_ != old) {
+      try {
+        if (global_) {
+          RenameGlobal(name_, old);
+        } else {
+          name_ = old;
+        }
+      } catch (...) {
+        // No memory and no lock: it keeps a name it is not filed under.
+      }
+    }
+    if (indexed) owner_->names_.Add(this);  // right after taking it out: needs no memory
+    SetReference(true);
+    throw;
   }
   SetReference(true);
 }
@@ -155,12 +160,12 @@ void TComponent::InsertComponent(TComponent* component) {
   }
   if (component->owner_) component->owner_->RemoveComponent(component);
   Insert(component);
-  Notification(component, opInsert);
+  SendNotification(component, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->owner_ != this) return;
-  Notification(component, opRemove);
+  SendNotification(component, opRemove);
   Remove(component);
 }
 
@@ -168,7 +173,9 @@ void TComponent::Insert(TComponent* component) {
   if (!component->name_.IsEmpty()) names_.Add(component);
   try {
     components_.push_back(component);
+    if (component->hearsSiblings_) listeners_.push_back(component);
   } catch (...) {
+    if (components_.back() == component) components_.pop_back();
     names_.Remove(component);
     throw;
   }
@@ -181,13 +188,35 @@ void TComponent::Remove(TComponent* component) {
   if (!component->name_.IsEmpty()) names_.Remove(component);
   // Components mostly leave from the end (DestroyComponents).
   EraseOne(components_, component);
+  if (component->hearsSiblings_) EraseOne(listeners_, component);
   component->owner_ = nullptr;
+}
+
+void TComponent::HearSiblings() {
+  if (hearsSiblings_) return;
+  if (owner_) owner_->listeners_.push_back(this);
+  hearsSiblings_ = true;
+}
+
+void TComponent::SendNotification(TComponent* component, TOperation operation) {
+  Notification(component, operation);
+  // By index from the last: a handler may take components out of the list (or destroy them), so no copy of it
+  // may be walked. One that leaves before its turn is not told; one may be told twice when others leave.
+  for (size_t i = listeners_.size(); i-- > 0;) {
+    if (i >= listeners_.size()) continue;
+    TComponent* c = listeners_[i];
+    if (c != component) c->Notification(component, operation);
+  }
 }
 
 void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     TComponent* c = components_.back();
-    Remove(c);
+    if (c->state_.Contains(csFreeNotification)) {
+      RemoveComponent(c);
+    } else {
+      Remove(c);
+    }
     delete c;  // tells the components that asked about it
   }
 }

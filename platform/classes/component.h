@@ -12,8 +12,10 @@
 // to it while it has that name and owner.
 //
 // Notifications. The owner hears (Notification) when a component joins it (InsertComponent) or leaves it
-// (RemoveComponent). A component hears of another's destruction only when one of them asked (FreeNotification),
-// whatever their owners; nothing else is told, so a component that keeps a reference to another asks.
+// (RemoveComponent), and so do the owned components that ask to hear of their siblings (HearSiblings). A component
+// hears of another's destruction when one of them asked (FreeNotification), whatever their owners. Nothing else is
+// told, so that an owner of many components does not tell each of them of every other one: a component that keeps
+// a reference to another asks.
 //
 // State marks tell what is happening to a component: the object stream marks it loading, reading, writing or
 // inline; an editor marks it designing; it marks itself destroying.
@@ -84,7 +86,8 @@ class TComponent : public TPersistent {
   // component or one of its owners; it then stays where it was.
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
-  // Destroys every owned component, the last first; each tells the components that asked about it.
+  // Destroys every owned component, the last first; each tells the components linked to it by FreeNotification,
+  // and one so linked leaves with a notification (RemoveComponent) first.
   void DestroyComponents();
   // Marks this component and everything it owns destroying (the destructor does so first).
   void Destroying();
@@ -123,15 +126,19 @@ class TComponent : public TPersistent {
   AnsiString GetNamePath() const override { return name_; }
 
  protected:
-  // Told when a component joins or leaves this one, and when a component this one asked about (or that asked about
-  // this one) is destroyed. Overrides call the base.
+  // Told when a component joins or leaves this one, when one joins or leaves this one's owner (after HearSiblings),
+  // and when a component this one asked about (or that asked about this one) is destroyed. Overrides call the base.
   virtual void Notification(TComponent* component, TOperation operation);
+  // From now on this component hears (Notification) when a component joins or leaves its owner.
+  void HearSiblings();
   // EComponentError when `newName` is taken by another component of this one.
   void ValidateRename(TComponent* component, std::string_view currentName, std::string_view newName) const;
 
  private:
   void Insert(TComponent* component);
   void Remove(TComponent* component);
+  // Tells this component and the owned components that hear of their siblings about `component`.
+  void SendNotification(TComponent* component, TOperation operation);
   // Sets (or clears) the owner's published field of this component's name.
   void SetReference(bool enable);
 
@@ -141,6 +148,8 @@ class TComponent : public TPersistent {
   TComponentState state_;
   std::vector<TComponent*> components_;
   NameIndex names_;  // the owned components that have a name
+  std::vector<TComponent*> listeners_;  // the owned components that hear of their siblings
+  bool hearsSiblings_ = false;
   // The components that asked about this one or that this one asked about; each is in the other's list.
   std::vector<TComponent*> freeNotifies_;
   bool global_ = false;

@@ -13,7 +13,7 @@ std::vector<std::string>* gLog = nullptr;
 class TPart : public TComponent {
   ORB_CLASS(TPart, TComponent)
  public:
-  using TComponent::TComponent;
+  explicit TPart(TComponent* owner = nullptr) : TComponent(owner) {}
   ~TPart() override {
     if (gLog) gLog->push_back("free " + Name().ToStd());
   }
@@ -27,6 +27,13 @@ class TPart : public TComponent {
     if (gLog && operation == opRemove)
       gLog->push_back(Name().ToStd() + " hears " + component->Name().ToStd() + " leave");
   }
+};
+
+// A part that hears of its siblings joining and leaving.
+class TListener : public TPart {
+  ORB_CLASS(TListener, TPart)
+ public:
+  explicit TListener(TComponent* owner = nullptr) : TPart(owner) { HearSiblings(); }
 };
 
 TEST(Component, OwnershipNamesAndLookup) {
@@ -80,18 +87,53 @@ TEST(Component, OwnershipNamesAndLookup) {
                                            "free "}));
 }
 
+TEST(Component, ManyComponentsAreFoundByNameThroughRenamesAndMoves) {
+  // Past a few dozen components an owner finds names through an index: it follows every way a name comes and goes.
+  TComponent root;
+  TComponent other;
+  std::vector<TComponent*> parts;
+  for (int i = 0; i < 100; ++i) {
+    parts.push_back(new TComponent(&root));
+    parts.back()->SetName(("Part" + std::to_string(i)).c_str());
+  }
+  EXPECT_EQ(root.FindComponent("PART7"), parts[7]);
+  parts[7]->SetName("Seventh");
+  EXPECT_EQ(root.FindComponent("part7"), nullptr);
+  EXPECT_EQ(root.FindComponent("seventh"), parts[7]);
+  EXPECT_THROW(parts[8]->SetName("SEVENTH"), rtl::EComponentError);
+  parts[9]->SetName("");
+  EXPECT_EQ(root.FindComponent("Part9"), nullptr);
+  other.InsertComponent(parts[10]);
+  EXPECT_EQ(root.FindComponent("Part10"), nullptr);
+  EXPECT_EQ(other.FindComponent("Part10"), parts[10]);
+  auto* clash = new TComponent(&other);
+  clash->SetName("Part11");
+  EXPECT_THROW(root.InsertComponent(clash), rtl::EComponentError);
+  delete parts[12];
+  EXPECT_EQ(root.FindComponent("Part12"), nullptr);
+  auto* again = new TComponent(&root);
+  again->SetName("Part12");
+  EXPECT_EQ(root.FindComponent("Part12"), again);
+  EXPECT_EQ(root.FindComponent("Part99"), parts[99]);
+}
+
 TEST(Component, NotificationsOnInsertRemoveAndFree) {
   auto address = [](TComponent* c) { return reinterpret_cast<uintptr_t>(c); };
   TPart root;
   auto* a = new TPart(&root);
+  auto* listener = new TListener(&root);
   auto* b = new TPart(&root);
   const uintptr_t aAt = address(a), bAt = address(b);
-  // The owner hears its components join and leave; the others are not told.
+  // The owner hears its components join and leave, and so does the one that asked to hear of its siblings; the
+  // others are not told.
   EXPECT_EQ(root.heard.back(), std::make_pair(bAt, opInsert));
+  EXPECT_EQ(listener->heard.back(), std::make_pair(bAt, opInsert));
   EXPECT_TRUE(a->heard.empty());
   delete b;
   EXPECT_EQ(root.heard.back(), std::make_pair(bAt, opRemove));
+  EXPECT_EQ(listener->heard.back(), std::make_pair(bAt, opRemove));
   EXPECT_TRUE(a->heard.empty());
+  delete listener;
 
   // Components hear of each other's destruction when one of them asks, siblings as well as strangers.
   auto* c = new TPart(&root);
@@ -262,8 +304,10 @@ TEST(Component, DestroyComponentsTellsWhoAsked) {
   root.DestroyComponents();
   gLog = nullptr;
   EXPECT_EQ(root.ComponentCount(), 0);
-  // Only the one that asked hears the watched one go; the others leave quietly.
-  EXPECT_EQ(log, (std::vector<std::string>{"free Watched", "First hears Watched leave", "free Quiet", "free First"}));
+  // The two that are linked leave with a notification, which their owner hears, and the one that asked hears the
+  // watched one go; the other leaves quietly.
+  EXPECT_EQ(log, (std::vector<std::string>{"Root hears Watched leave", "free Watched", "First hears Watched leave",
+                                           "free Quiet", "Root hears First leave", "free First"}));
 }
 
 TEST(Component, DestroyingMarksWhatItOwns) {

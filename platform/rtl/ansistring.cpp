@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/largepages.h"
 
 namespace rtl {
 namespace blockraw {
@@ -20,6 +21,7 @@ void* Resize(void* payload, size_t length, size_t elementSize, size_t extra) {
   }
   void* block = std::malloc(bytes);
   if (!block) throw EOutOfMemory();
+  AdviseLargePages(block, sizeof(BlockHeader) + length + 1);
   auto* h = new (block) BlockHeader;
   h->refCount.store(1, std::memory_order_relaxed);
   h->length = static_cast<intptr_t>(length);

@@ -27,9 +27,10 @@ int SystemCodePage();
 // Selects the code page of 8-bit texts; an unknown page leaves the setting unchanged and returns false.
 bool SetSystemCodePage(int codePage);
 
-// Upper and lower case under the system code page (letters of the page, not only a to z).
-AnsiString AnsiUpperCase(std::string_view text);
-AnsiString AnsiLowerCase(std::string_view text);
+// Upper and lower case under a code page (letters of the page, not only a to z); codePage 0 means the system code
+// page, and so does a page the platform does not know.
+AnsiString AnsiUpperCase(std::string_view text, int codePage = 0);
+AnsiString AnsiLowerCase(std::string_view text, int codePage = 0);
 // Comparison without regard to letter case under the system code page: negative, 0 or positive.
 int AnsiCompareText(std::string_view a, std::string_view b);
 inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
@@ -47,5 +48,8 @@ std::string EncodeCodePage(std::u32string_view text, int codePage = 0);
 std::u16string DecodeToUtf16(std::string_view text, int codePage = 0);
 std::string EncodeFromUtf16(std::u16string_view text, int codePage = 0);
 std::string ToUtf8(std::string_view text, int codePage = 0);
+// UTF-8 into a code page; a malformed sequence counts as U+FFFD, which becomes '?' like every code point the page
+// cannot hold.
+std::string FromUtf8(std::string_view utf8, int codePage = 0);
 
 }  // namespace rtl

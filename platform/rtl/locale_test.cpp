@@ -12,6 +12,11 @@ TEST(Locale, CodePage1251CaseRules) {
   EXPECT_TRUE(AnsiSameText("\xEF\xF0\xE8", "\xCF\xD0\xC8"));
   EXPECT_FALSE(SameText("\xEF", "\xCF"));  // a to z only
   EXPECT_LT(CompareText("AB", "abc"), 0);
+  // The case rule of another page: the Polish Ą (0xA5) and Ł (0xA3) of Windows-1250, which under 1251 are Ґ and Ј.
+  EXPECT_EQ(AnsiLowerCase("\xA5\xA3", 1250), "\xB9\xB3");
+  EXPECT_EQ(AnsiLowerCase("\xA5\xA3"), "\xB4\xBC");
+  EXPECT_EQ(AnsiUpperCase("\xB9", 1250), "\xA5");
+  EXPECT_EQ(AnsiLowerCase("\xC0", 99999), "\xE0");  // a page the platform does not know: the system's
 }
 
 TEST(Locale, UnicodeConversions) {
@@ -20,6 +25,28 @@ TEST(Locale, UnicodeConversions) {
   EXPECT_EQ(EncodeCodePage(U"\u4E2D", 1251), "?");
   std::u16string wide = DecodeToUtf16("\xCF");
   EXPECT_EQ(EncodeFromUtf16(wide), "\xCF");
+}
+
+TEST(Locale, Utf8IntoTheCodePage) {
+  const struct {
+    std::string utf8;
+    std::string text;  // Windows-1251
+  } cases[] = {
+      {"\xD0\x9F\xD1\x80\xD0\xB8 1", "\xCF\xF0\xE8 1"},  // "При 1"
+      {"\xE2\x82\xAC", "\x88"},                      // the euro sign
+      {"\xE4\xB8\xAD", "?"},                          // not in the page
+      {"\xF0\x9F\x98\x80!", "?!"},                   // beyond the basic plane
+      {"\xD0", "?"},                                    // cut short
+      {"\xD0x", "?x"},
+      {"\xC0\xAF", "??"},                              // overlong, two bytes: no sequence begins at either
+      {"\xE0\x80\xAF", "?"},                          // overlong, three bytes
+      {"\xED\xA0\x80", "?"},                          // a surrogate
+      {"\xF4\x90\x80\x80", "?"},                     // beyond U+10FFFF
+      {"\x80\xBF", "??"},                              // continuations alone
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FromUtf8(c.utf8), c.text) << c.utf8;
+  EXPECT_EQ(FromUtf8(ToUtf8("\xE7\xE0\xEB\xB8")), "\xE7\xE0\xEB\xB8");
 }
 
 TEST(Locale, DecimalSeparatorIsASetting) {

@@ -100,7 +100,7 @@ ReportResult BuildHallPlan(SqliteDatabase& sql, const ReportArguments& args) {
     item->ImageIndex = static_cast<int32_t>(st.Integer(8));
     item->Synchronized = true;
   }
-  return {monitor::FrameHallPlanPayload(WriteHallPlanItems(items), picture.Blob(0)), std::nullopt};
+  return {monitor::FrameHallPlanPayload(WriteHallPlanItems(items), picture.BlobView(0)), std::nullopt};
 }
 
 ReportResult BuildHallPlanOfTable(SqliteDatabase& sql, const ReportArguments& args) {

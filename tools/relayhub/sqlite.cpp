@@ -74,10 +74,12 @@ std::string SqliteStatement::Text(int column) const {
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
-std::string SqliteStatement::Blob(int column) const {
+std::string SqliteStatement::Blob(int column) const { return std::string(BlobView(column)); }
+
+std::string_view SqliteStatement::BlobView(int column) const {
   const void* bytes = sqlite3_column_blob(stmt_, column);
   if (!bytes) return {};
-  return std::string(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  return {static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {

@@ -57,6 +57,8 @@ class SqliteStatement {
   std::string Text(int column) const;
   // The column's bytes as they are stored (empty for NULL).
   std::string Blob(int column) const;
+  // The same bytes where SQLite holds them: valid until the statement steps again or ends.
+  std::string_view BlobView(int column) const;
 
  private:
   [[noreturn]] void Fail(const char* what) const;
