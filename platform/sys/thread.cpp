@@ -47,6 +47,10 @@ void Thread::WaitFor() {
   }
 }
 
+void Thread::DisownAfterFork() {
+  if (state_) state_->joined = true;
+}
+
 bool Thread::Finished() const { return state_->finished.load(std::memory_order_acquire); }
 
 long CurrentThreadId() { return static_cast<long>(syscall(SYS_gettid)); }

@@ -17,6 +17,9 @@ class Thread {
 
   void WaitFor();  // no time limit
   bool Finished() const;
+  // In the child of a fork, where the thread does not exist: forget it, so that destroying this object waits for
+  // nothing.
+  void DisownAfterFork();
 
  struct State;  // shared with the thread's start routine
 
