@@ -1,9 +1,10 @@
 // The GetReport round trip through the loaded library against the kernel's server half on loopback, next to a raw
-// TCP request and reply of the same sizes between two threads, measured in the same run; between them the bare
-// kernel call with the same values. Each reports its median and 99th percentile per round trip and the processor
-// time the whole process spent per round trip (all threads, the server's included), the later two also as ratios
-// to the raw figures. A last case measures the processor time of a loaded, connected but idle monitor. The
-// hand-overs inside a report are measured alone in handover_bench.cpp.
+// TCP request and reply of the same sizes between two threads and to the bare kernel call with the same values, all
+// three in one run and in interleaved batches (BM_RoundTrips). Each reports its median and 99th percentile per
+// round trip and the processor time the whole process spent per round trip (all threads, the server's included),
+// the latter two cases also as ratios to the raw figures. A last case measures the processor time of a loaded,
+// connected but idle monitor. The hand-overs inside a report are measured alone in handover_bench.cpp, against the
+// raw figures of BM_RoundTrips.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
@@ -65,46 +66,47 @@ void NoDelay(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-void BM_RawTcpRoundTrip(benchmark::State& state) {
-  const size_t requestBytes = RequestBytes(), replyBytes = ReplyBytes();
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  listen(listener, 1);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::thread server([&] {
-    const int fd = accept(listener, nullptr, nullptr);
-    NoDelay(fd);
-    std::string request(requestBytes, 0), reply(replyBytes, 'p');
-    while (ReadExactly(fd, request.data(), requestBytes) && WriteAll(fd, reply.data(), replyBytes)) {
-    }
-    close(fd);
-  });
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  NoDelay(fd);
-  std::string request(requestBytes, 'q'), reply(replyBytes, 0);
-  std::vector<double> samples;
-  samples.reserve(state.max_iterations);
-  const CpuMeter cpu;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!WriteAll(fd, request.data(), requestBytes) || !ReadExactly(fd, reply.data(), replyBytes)) {
-      state.SkipWithError("raw round trip failed");
-      break;
-    }
-    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+// A raw TCP request and reply of the report's sizes between this thread and a server thread.
+class RawTcpPair {
+ public:
+  RawTcpPair() : request_(RequestBytes(), 'q'), reply_(ReplyBytes(), 0) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(listener_, 1);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    server_ = std::thread([this] {
+      const int fd = accept(listener_, nullptr, nullptr);
+      NoDelay(fd);
+      std::string request(RequestBytes(), 0), reply(ReplyBytes(), 'p');
+      while (ReadExactly(fd, request.data(), request.size()) && WriteAll(fd, reply.data(), reply.size())) {
+      }
+      close(fd);
+    });
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    NoDelay(fd_);
   }
-  const double cpuPerCall = cpu.PerIteration(samples.size());
-  close(fd);
-  server.join();
-  close(listener);
-  Report(state, samples, cpuPerCall, true);
-}
-BENCHMARK(BM_RawTcpRoundTrip)->Iterations(20000)->UseRealTime();
+  ~RawTcpPair() {
+    close(fd_);
+    server_.join();
+    close(listener_);
+  }
+  RawTcpPair(const RawTcpPair&) = delete;
+  RawTcpPair& operator=(const RawTcpPair&) = delete;
+
+  bool Once() {
+    return WriteAll(fd_, request_.data(), request_.size()) && ReadExactly(fd_, reply_.data(), reply_.size());
+  }
+
+ private:
+  int listener_ = -1, fd_ = -1;
+  std::thread server_;
+  std::string request_, reply_;
+};
 
 void Answer(void*, const char*, const NvArg*, int32_t, NvReply* reply) {
   NvReplyAddString(reply, kReportText.data(), static_cast<int32_t>(kReportText.size()));
@@ -122,44 +124,33 @@ NvServer* StartServer() {
   return server;
 }
 
-// The kernel call alone, on the calling thread: what the report task does inside GetReport.
-void BM_KernelCallRoundTrip(benchmark::State& state) {
-  NvServer* server = StartServer();
-  if (!server) return state.SkipWithError("no server");
-  static int module;
-  nvheap::Register(&module);
-  const std::string names = "BENCH=127.0.0.1:" + std::to_string(NvServerPort(server));
-  setenv("NORVANE_SERVERS", names.c_str(), 1);
-  const unsigned char station[] = {4, 'B', 'a', 'r', '2'};
-  const unsigned char serverName[] = {5, 'B', 'E', 'N', 'C', 'H'};
-  unsigned char proc[256];
-  proc[0] = static_cast<unsigned char>(std::strlen(kProc));
-  std::memcpy(proc + 1, kProc, proc[0]);
-  RPCInit(station, "");
-  NvVarRec args[2] = {};
-  args[0].VInteger = ORB_RK_ORDERS;
-  args[1].VInteger = 1;
-  std::vector<double> samples;
-  samples.reserve(state.max_iterations);
-  const CpuMeter cpu;
-  for (auto _ : state) {
-    NvVarRec* results = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t ran = RPCExecWArgsVarRec(&module, serverName, proc, args, 1, &results, 300000, 0);
-    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    nvheap::ReleaseValues(&results);
-    if (!ran) {
-      state.SkipWithError(NvGetLastError());
-      break;
-    }
+// The kernel call alone, on the calling thread: what the report task does inside GetReport, with the arguments and
+// the result of a report, through the initialisation and the kept connection that the loaded monitor made (the
+// server name RELAYHUB of its configuration file).
+class KernelCaller {
+ public:
+  KernelCaller() {
+    static int module;
+    nvheap::Register(&module);
+    module_ = &module;
+    proc_[0] = static_cast<unsigned char>(std::strlen(kProc));
+    std::memcpy(proc_ + 1, kProc, proc_[0]);
+    args_[0].VInteger = ORB_RK_ORDERS;
+    args_[1].VInteger = 1;
   }
-  const double cpuPerCall = cpu.PerIteration(samples.size());
-  RPCFinalize();
-  unsetenv("NORVANE_SERVERS");
-  NvServerDestroy(server);
-  Report(state, samples, cpuPerCall, false);
-}
-BENCHMARK(BM_KernelCallRoundTrip)->Iterations(20000)->UseRealTime();
+  bool Once() {
+    NvVarRec* results = nullptr;
+    const int32_t ran = RPCExecWArgsVarRec(module_, kServerName, proc_, args_, 1, &results, 300000, 0);
+    nvheap::ReleaseValues(&results);
+    return ran != 0;
+  }
+
+ private:
+  static constexpr unsigned char kServerName[] = {8, 'R', 'E', 'L', 'A', 'Y', 'H', 'U', 'B'};
+  void* module_ = nullptr;
+  unsigned char proc_[256] = {};
+  NvVarRec args_[2] = {};
+};
 
 template <typename Fn>
 Fn Symbol(void* library, const char* name) {
@@ -240,24 +231,56 @@ class LoadedMonitor {
   char* text_ = nullptr;
 };
 
-void BM_GetReportRoundTrip(benchmark::State& state) {
+// The three round trips in one run, in interleaved batches whose order turns from round to round, so that the ratios
+// compare figures of the same moments on a shared machine: the raw TCP round trip (the baseline), the bare kernel
+// call, and GetReport. Counters per case: the median and 99th percentile of one round trip and the process's
+// processor time per round trip (all threads, the servers' included), the latter cases also as ratios to the raw
+// figures; and what GetReport costs beyond the kernel call it makes, in latency and processor time.
+void BM_RoundTrips(benchmark::State& state) {
   LoadedMonitor monitor;
   if (monitor.Error()) return state.SkipWithError(monitor.Error());
-  std::vector<double> samples;
-  samples.reserve(state.max_iterations);
-  const CpuMeter cpu;
+  KernelCaller kernel;
+  RawTcpPair raw;
+  constexpr int kCases = 3, kBatch = 500;
+  const char* const names[kCases] = {"raw", "kernel", "report"};
+  std::vector<double> samples[kCases];
+  double cpu[kCases] = {};
+  const auto once = [&](int which) {
+    if (which == 0) return raw.Once();
+    if (which == 1) return kernel.Once();
+    return monitor.Report() == 0;
+  };
+  int rounds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t code = monitor.Report();
-    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    if (code != 0) {
-      state.SkipWithError("a report failed");
-      break;
+    for (int k = 0; k < kCases; ++k) {
+      const int which = (rounds + k) % kCases;
+      const CpuMeter meter;
+      for (int i = 0; i < kBatch; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!once(which)) return state.SkipWithError((std::string(names[which]) + " round trip failed").c_str());
+        samples[which].push_back(MicrosSince(start));
+      }
+      cpu[which] += meter.PerIteration(kBatch);
     }
+    ++rounds;
   }
-  Report(state, samples, cpu.PerIteration(samples.size()), false);
+  Figures f[kCases];
+  for (int which = 0; which < kCases; ++which) {
+    f[which] = Summarise(samples[which], cpu[which] / rounds);
+    state.counters[std::string(names[which]) + "_median_us"] = f[which].median;
+    state.counters[std::string(names[which]) + "_p99_us"] = f[which].p99;
+    state.counters[std::string(names[which]) + "_cpu_us"] = f[which].cpu;
+  }
+  gRaw = f[0];
+  for (int which = 1; which < kCases; ++which) {
+    state.counters[std::string(names[which]) + "_median_ratio"] = f[which].median / f[0].median;
+    state.counters[std::string(names[which]) + "_p99_ratio"] = f[which].p99 / f[0].p99;
+    state.counters[std::string(names[which]) + "_cpu_ratio"] = f[which].cpu / f[0].cpu;
+  }
+  state.counters["report_beyond_kernel_us"] = f[2].median - f[1].median;
+  state.counters["report_cpu_beyond_kernel_us"] = f[2].cpu - f[1].cpu;
 }
-BENCHMARK(BM_GetReportRoundTrip)->Iterations(20000)->UseRealTime();
+BENCHMARK(BM_RoundTrips)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A connected monitor that gets no requests: its threads must sleep. Reports the process's processor time as a
 // share of the wall-clock time, in percent.
