@@ -5,13 +5,6 @@
 // the latter two cases also as ratios to the raw figures. A last case measures the processor time of a loaded,
 // connected but idle monitor. The hand-overs inside a report are measured alone in handover_bench.cpp, against the
 // raw figures of BM_RoundTrips.
-#include <arpa/inet.h>
-#include <dlfcn.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/benchhosts.h"
 #include "bench/roundtrip_stats.h"
 #include "include/orbelin.h"
 #include "heap_module.h"
@@ -41,88 +35,29 @@ constexpr size_t kHeader = 16;
 size_t RequestBytes() { return kHeader + 1 + std::strlen(kStation) + 1 + std::strlen(kProc) + 4 + 2 * (1 + 4); }
 size_t ReplyBytes() { return kHeader + 1 + 4 + 1 + 4 + kReportText.size(); }
 
-bool ReadExactly(int fd, char* buffer, size_t n) {
-  while (n > 0) {
-    const ssize_t got = recv(fd, buffer, n, 0);
-    if (got <= 0) return false;
-    buffer += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t sent = send(fd, data, n, MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    data += sent;
-    n -= static_cast<size_t>(sent);
-  }
-  return true;
-}
-
-void NoDelay(int fd) {
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-// A raw TCP request and reply of the report's sizes between this thread and a server thread.
-class RawTcpPair {
- public:
-  RawTcpPair() : request_(RequestBytes(), 'q'), reply_(ReplyBytes(), 0) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(listener_, 1);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    server_ = std::thread([this] {
-      const int fd = accept(listener_, nullptr, nullptr);
-      NoDelay(fd);
-      std::string request(RequestBytes(), 0), reply(ReplyBytes(), 'p');
-      while (ReadExactly(fd, request.data(), request.size()) && WriteAll(fd, reply.data(), reply.size())) {
-      }
-      close(fd);
-    });
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    NoDelay(fd_);
-  }
-  ~RawTcpPair() {
-    close(fd_);
-    server_.join();
-    close(listener_);
-  }
-  RawTcpPair(const RawTcpPair&) = delete;
-  RawTcpPair& operator=(const RawTcpPair&) = delete;
-
-  bool Once() {
-    return WriteAll(fd_, request_.data(), request_.size()) && ReadExactly(fd_, reply_.data(), reply_.size());
-  }
-
- private:
-  int listener_ = -1, fd_ = -1;
-  std::thread server_;
-  std::string request_, reply_;
-};
-
 void Answer(void*, const char*, const NvArg*, int32_t, NvReply* reply) {
   NvReplyAddString(reply, kReportText.data(), static_cast<int32_t>(kReportText.size()));
 }
 void Accept(void*, const char*, const NvArg*, int32_t, NvReply*) {}
 
-NvServer* StartServer() {
-  NvServer* server = NvServerCreate();
-  NvServerRegister(server, "RefCanLoadCollections", Accept, nullptr);
-  NvServerRegister(server, kProc, Answer, nullptr);
-  if (!NvServerListen(server, "127.0.0.1", 0) || !NvServerStart(server)) {
-    NvServerDestroy(server);
-    return nullptr;
+// The kernel's own server half on loopback, answering the connection check and every report with kReportText.
+struct ServerHalf {
+  ServerHalf() : server(NvServerCreate()) {
+    NvServerRegister(server, "RefCanLoadCollections", Accept, nullptr);
+    NvServerRegister(server, kProc, Answer, nullptr);
+    if (!NvServerListen(server, "127.0.0.1", 0) || !NvServerStart(server)) {
+      NvServerDestroy(server);
+      server = nullptr;
+    }
   }
-  return server;
-}
+  ~ServerHalf() {
+    if (server) NvServerDestroy(server);
+  }
+  ServerHalf(const ServerHalf&) = delete;
+  ServerHalf& operator=(const ServerHalf&) = delete;
+
+  NvServer* server;
+};
 
 // The kernel call alone, on the calling thread: what the report task does inside GetReport, with the arguments and
 // the result of a report, through the initialisation and the kept connection that the loaded monitor made (the
@@ -152,95 +87,18 @@ class KernelCaller {
   NvVarRec args_[2] = {};
 };
 
-template <typename Fn>
-Fn Symbol(void* library, const char* name) {
-  return reinterpret_cast<Fn>(dlsym(library, name));
-}
-
-// The library loaded as a host loads it, with a server on loopback and a configuration file naming it; Connect
-// makes the first, unmeasured report, which connects the context.
-class LoadedMonitor {
- public:
-  LoadedMonitor() {
-    server_ = StartServer();
-    if (!server_) {
-      error_ = "no server";
-      return;
-    }
-    if (!mkdtemp(dir_)) {
-      error_ = "no temporary folder";
-      return;
-    }
-    madeDir_ = true;
-    const std::string config = std::string(dir_) + "/bench.ini";
-    if (FILE* f = std::fopen(config.c_str(), "w")) {
-      std::fprintf(f, "[Config]\nStation=%s\n[Norvane]\nRELAYHUB=127.0.0.1:%u\n", kStation, NvServerPort(server_));
-      std::fclose(f);
-    }
-    library_ = dlopen(ORBELIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!library_) {
-      error_ = dlerror();
-      return;
-    }
-    getReport_ = Symbol<decltype(&GetReport)>(library_, "GetReport");
-    closeMonitor_ = Symbol<decltype(&CloseMonitor)>(library_, "CloseMonitor");
-    releaseText_ = Symbol<decltype(&OrbReleaseText)>(library_, "OrbReleaseText");
-    releaseArgs_ = Symbol<decltype(&OrbReleaseArgs)>(library_, "OrbReleaseArgs");
-    configText_ = Symbol<decltype(&OrbNewText)>(library_, "OrbNewText")(config.data(), config.size());
-    args_ = Symbol<decltype(&OrbNewArgs)>(library_, "OrbNewArgs")(1);
-    Symbol<decltype(&OrbSetInteger)>(library_, "OrbSetInteger")(args_, 0, 1);
-    if (Report() != 0) error_ = "the first report failed";
-  }
-  ~LoadedMonitor() {
-    if (library_) {
-      releaseText_(text_);
-      releaseText_(configText_);
-      releaseArgs_(args_);
-      closeMonitor_();
-      dlclose(library_);
-    }
-    if (server_) NvServerDestroy(server_);
-    if (madeDir_) {
-      const std::string cleanup = "rm -rf '" + std::string(dir_) + "'";
-      if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_);
-    }
-  }
-  LoadedMonitor(const LoadedMonitor&) = delete;
-  LoadedMonitor& operator=(const LoadedMonitor&) = delete;
-
-  const char* Error() const { return error_; }
-  // One report of the benchmark's kind; its result code.
-  int32_t Report() {
-    int32_t code = -1;
-    getReport_(configText_, ORB_RK_ORDERS, args_, &text_, &code);
-    return code;
-  }
-
- private:
-  NvServer* server_ = nullptr;
-  char dir_[26] = "/tmp/orbelin_bench_XXXXXX";
-  bool madeDir_ = false;
-  void* library_ = nullptr;
-  const char* error_ = nullptr;
-  decltype(&GetReport) getReport_ = nullptr;
-  decltype(&CloseMonitor) closeMonitor_ = nullptr;
-  decltype(&OrbReleaseText) releaseText_ = nullptr;
-  decltype(&OrbReleaseArgs) releaseArgs_ = nullptr;
-  char* configText_ = nullptr;
-  OrbVarRec* args_ = nullptr;
-  char* text_ = nullptr;
-};
-
 // The three round trips in one run, in interleaved batches whose order turns from round to round, so that the ratios
 // compare figures of the same moments on a shared machine: the raw TCP round trip (the baseline), the bare kernel
 // call, and GetReport. Counters per case: the median and 99th percentile of one round trip and the process's
 // processor time per round trip (all threads, the servers' included), the latter cases also as ratios to the raw
 // figures; and what GetReport costs beyond the kernel call it makes, in latency and processor time.
 void BM_RoundTrips(benchmark::State& state) {
-  LoadedMonitor monitor;
+  const ServerHalf server;
+  if (!server.server) return state.SkipWithError("no server");
+  LoadedMonitor monitor(kStation, NvServerPort(server.server));
   if (monitor.Error()) return state.SkipWithError(monitor.Error());
   KernelCaller kernel;
-  RawTcpPair raw;
+  RawTcpPair raw(RequestBytes(), ReplyBytes());
   constexpr int kCases = 3, kBatch = 500;
   const char* const names[kCases] = {"raw", "kernel", "report"};
   std::vector<double> samples[kCases];
@@ -285,7 +143,9 @@ BENCHMARK(BM_RoundTrips)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillis
 // A connected monitor that gets no requests: its threads must sleep. Reports the process's processor time as a
 // share of the wall-clock time, in percent.
 void BM_IdleConnectedMonitor(benchmark::State& state) {
-  LoadedMonitor monitor;
+  const ServerHalf server;
+  if (!server.server) return state.SkipWithError("no server");
+  LoadedMonitor monitor(kStation, NvServerPort(server.server));
   if (monitor.Error()) return state.SkipWithError(monitor.Error());
   const CpuMeter cpu;
   const auto start = std::chrono::steady_clock::now();
