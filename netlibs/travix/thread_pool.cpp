@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/sys/signal_mask.h"
 #include "platform/sys/spin_wait.h"
 
 namespace travix {
@@ -41,7 +42,10 @@ bool ThreadPool::Run(Job body, Job done) {
     w->body = std::move(body);
     w->done = std::move(done);
     w->hasJob = true;
-    w->thread = std::thread(&ThreadPool::Loop, this, w.get());
+    {
+      const sys::HostSignalsBlocked blocked;  // a pool thread takes no signal meant for the host
+      w->thread = std::thread(&ThreadPool::Loop, this, w.get());
+    }
     workers_.push_back(std::move(w));
   } catch (...) {
     return false;
