@@ -1,5 +1,6 @@
 #include "components/buttons.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -111,7 +112,9 @@ void TGCustomButton::SetButtonLayout(TButtonLayout layout) {
 }
 
 void TGCustomButton::SetFontType(TFontType fontType) {
-  if (fontType == fontType_) return;
+  // A stream may carry any byte here: a value beyond the font table is ignored, as TGFont ignores it (the caption
+  // layout measures in one font per kind of the table).
+  if (fontType == fontType_ || fontType >= kFontTypeCount) return;
   textFont_->SetFontType(fontType);
   fontType_ = fontType;
   layoutText_ = rtl::AnsiString();
@@ -247,9 +250,13 @@ void TGCustomButton::LayoutCaption(int32_t width, int32_t height) {
       [](int kind) { return FontLineHeight(static_cast<uint8_t>(kind)); },
       [&](int kind, std::string_view text) { return gfx::MeasureText(fontOf(kind), text).width; },
   };
+  // The families' last kinds are the host's to set: held to their families, so that every kind measured lies in
+  // the table.
+  const int lastProp = std::clamp<int>(LastPropFontType, ftProp8, ftProp37);
+  const int lastFixed = std::clamp<int>(LastFixedFontType, ftFixed13, ftFixed20);
   const int kind = components::LayoutCaption(text_.View(), fontType_, width, height, measure,
-                                             {ftProp8, LastPropFontType, ftPropAuto},
-                                             {ftFixed13, LastFixedFontType, ftFixedAuto}, lines_);
+                                             {ftProp8, lastProp, ftPropAuto}, {ftFixed13, lastFixed, ftFixedAuto},
+                                             lines_);
   textFont_->SetFontType(static_cast<TFontType>(kind));
 }
 

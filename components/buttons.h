@@ -48,6 +48,7 @@ class TGCustomButton : public TGCustomBMPPanel {
   TButtonLayout ButtonLayout() const { return buttonLayout_; }
   void SetButtonLayout(TButtonLayout layout);
   TFontType FontType() const { return fontType_; }
+  // A changed kind forces a new caption layout; a value beyond the font table (14 and up) is ignored.
   virtual void SetFontType(TFontType fontType);
   TColor FontColor() const { return textFont_->Color(); }
   virtual void SetFontColor(TColor color);

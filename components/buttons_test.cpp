@@ -185,6 +185,48 @@ TEST_F(Buttons, CaptionsTakeTheLargestAutomaticKindThatFits) {
   ui::SaveScreenshot(ui::testing::OutputPath("buttons.png").c_str());
 }
 
+TEST_F(Buttons, AFontTypeBeyondTheTableIsIgnoredFromCodeAndFromAStream) {
+  // The caption layout measures in one font per kind of the table: a kind of 14 or more once read past its end.
+  auto* bar = Place<TGStatusBar>(gfx::Bounds(0, 200, 400, 30));
+  bar->SetText("Ready");
+  auto* button = Place<TGButton>(gfx::Bounds(20, 20, 160, 90));
+  button->SetText("Table 12");
+  button->SetFontType(ftFixed16);
+  const classes::PropInfo* published = classes::FindProperty(bar, "FontType");
+  ASSERT_NE(published, nullptr);
+  for (int64_t value : {14, 77, 255}) {
+    bar->SetFontType(static_cast<TFontType>(value));
+    published->SetOrdinal(button, value);  // what the stream reader does with an ordinal beyond the names
+    ui::ProcessAllMessages();
+    EXPECT_EQ(bar->FontType(), ftPropAuto) << value;
+    EXPECT_EQ(button->FontType(), ftFixed16) << value;
+    EXPECT_EQ(bar->LineCount(), 1);
+    EXPECT_EQ(button->LineCount(), 1);
+  }
+  // The families' last kinds, the host's settings, are held to their families.
+  const TFontType lastProp = LastPropFontType;
+  LastPropFontType = static_cast<TFontType>(200);
+  bar->SetText("Ready now");
+  ui::ProcessAllMessages();
+  EXPECT_LE(int{bar->TextFont()->FontType()}, int{ftProp37});
+  EXPECT_EQ(bar->LineCount(), 1);
+  LastPropFontType = lastProp;
+}
+
+TEST_F(Buttons, AFixedKindLaidOutByCharactersKeepsItsLinesApart) {
+  // A word too long for the box in a fixed 20-pixel kind: by characters, only the lines the box holds, each in a
+  // band at least a line high (ten lines in a box for two once shared it, drawn over each other).
+  auto* b = Place<TGButton>(gfx::Bounds(20, 20, 120, 50));
+  b->SetFontType(ftProp20);
+  b->SetText("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  ui::ProcessAllMessages();
+  const TRect box = b->CaptionBox();
+  ASSERT_GE(b->LineCount(), 1);
+  EXPECT_LE((FontLineHeight(ftProp20) + 1) * b->LineCount(), box.Height());
+  EXPECT_GE(box.Height() / b->LineCount(), FontLineHeight(ftProp20));
+  ui::SaveScreenshot(b->Handle(), ui::testing::OutputPath("button_characters.png").c_str());
+}
+
 TEST_F(Buttons, DisabledButtonsAreShadedExceptLabels) {
   auto* b = Place<TGButton>(gfx::Bounds(20, 20, 100, 60));
   b->SetButtonLayout(blFlat);

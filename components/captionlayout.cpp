@@ -1,5 +1,7 @@
 #include "components/captionlayout.h"
 
+#include <algorithm>
+
 namespace components {
 
 bool LinesFit(int32_t lineHeight, int32_t lines, int32_t boxHeight) {
@@ -64,11 +66,12 @@ bool WordLayout(std::string_view text, int kind, int32_t boxWidth, int32_t boxHe
   return LinesFit(fonts.lineHeight(kind), lines.count, boxHeight);
 }
 
-void CharacterLayout(std::string_view text, int kind, int32_t boxWidth, const TCaptionFonts& fonts,
+void CharacterLayout(std::string_view text, int kind, int32_t boxWidth, int32_t boxHeight, const TCaptionFonts& fonts,
                      TCaptionLines& lines) {
   lines = {};
+  const int32_t most = std::clamp<int32_t>(boxHeight / (std::max(fonts.lineHeight(kind), 0) + 1), 1, kMaxCaptionLines);
   size_t pos = 0;
-  while (pos < text.size() && lines.count < kMaxCaptionLines) {
+  while (pos < text.size() && lines.count < most) {
     size_t length = 0;
     while (pos + length < text.size() && fonts.width(kind, text.substr(pos, length + 1)) < boxWidth) ++length;
     if (length == 0) break;
@@ -103,7 +106,8 @@ int LayoutCaption(std::string_view text, int kind, int32_t boxWidth, int32_t box
                               : kind == fixed.automatic      ? &fixed
                                                              : nullptr;
   if (!family) {
-    if (!WordLayout(text, kind, boxWidth, boxHeight, fonts, lines)) CharacterLayout(text, kind, boxWidth, fonts, lines);
+    if (!WordLayout(text, kind, boxWidth, boxHeight, fonts, lines))
+      CharacterLayout(text, kind, boxWidth, boxHeight, fonts, lines);
     return kind;
   }
   int remembered = -1;
@@ -114,7 +118,7 @@ int LayoutCaption(std::string_view text, int kind, int32_t boxWidth, int32_t box
     }
     if (k <= family->first) {
       int chosen = remembered >= 0 ? remembered : family->first;
-      CharacterLayout(text, chosen, boxWidth, fonts, lines);
+      CharacterLayout(text, chosen, boxWidth, boxHeight, fonts, lines);
       return chosen;
     }
   }

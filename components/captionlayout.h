@@ -50,8 +50,9 @@ bool LinesFit(int32_t lineHeight, int32_t lines, int32_t boxHeight);
 bool WordLayout(std::string_view text, int kind, int32_t boxWidth, int32_t boxHeight, const TCaptionFonts& fonts,
                 TCaptionLines& lines);
 // Line breaks count as characters: each line takes the longest run narrower than `boxWidth` from where the last
-// ended, until not even one character fits, the text ends or ten lines are made.
-void CharacterLayout(std::string_view text, int kind, int32_t boxWidth, const TCaptionFonts& fonts,
+// ended, until not even one character fits, the text ends, or as many lines are made as fit `boxHeight` (at least
+// one, at most ten): lines beyond the height would be drawn over each other in their shared bands.
+void CharacterLayout(std::string_view text, int kind, int32_t boxWidth, int32_t boxHeight, const TCaptionFonts& fonts,
                      TCaptionLines& lines);
 
 // The whole layout of a caption in a box, as the button makes it. A kind that is not automatic is used as it is:

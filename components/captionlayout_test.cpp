@@ -45,13 +45,18 @@ TEST(CaptionLayout, AutomaticKindsPickTheLargestThatFits) {
       // The fixed family from its largest kind down.
       {"OK", 13, 100, 50, 12, {"OK"}},
       {"Total amount", 13, 60, 40, 11, {"Total", "amount"}},
-      // Too long for every kind, and no estimate fits either: characters in the smallest kind.
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 9, 40, 20, 0, {"ABCDEFGHI", "JKLMNOPQR", "STUVWXYZ"}},
+      // Too long for every kind, and no estimate fits either: characters in the smallest kind, as many lines as
+      // the height holds (two of 8 + 1 in 20).
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 9, 40, 20, 0, {"ABCDEFGHI", "JKLMNOPQR"}},
       // A word no kind can hold whole, but whose estimate fitted in kind 4 first: characters in kind 4.
       {"ABCDEFGHIJKLMN", 9, 50, 60, 4, {"ABCDEF", "GHIJKL", "MN"}},
       // A fixed kind is used as it is.
       {"Two\r\nLines", 3, 200, 100, 3, {"Two", "Lines"}},
       {"ABCDEFGHIJ", 3, 30, 100, 3, {"ABCD", "EFGH", "IJ"}},
+      // A fixed 20-pixel kind in characters: two lines of 20 + 1 in 45, not three over each other; in a box lower
+      // than one line, one line.
+      {"ABCDEFGHIJKLMNOPQRST", 5, 60, 45, 5, {"ABCDE", "FGHIJ"}},
+      {"ABCDEFGHIJKLMNOPQRST", 5, 60, 12, 5, {"ABCDE"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -124,9 +129,9 @@ TEST(CaptionLayout, AWordNarrowerThanTheBoxOnlyStrictly) {
   // Kind 3: 7 pixels a character; "ABC" is 21.
   EXPECT_FALSE(WordLayout("ABC", 3, 21, 100, kFonts, lines));
   EXPECT_TRUE(WordLayout("ABC", 3, 22, 100, kFonts, lines));
-  CharacterLayout("ABC", 3, 21, kFonts, lines);
+  CharacterLayout("ABC", 3, 21, 100, kFonts, lines);
   EXPECT_EQ(Texts("ABC", lines), (std::vector<std::string>{"AB", "C"}));
-  CharacterLayout("ABC", 3, 7, kFonts, lines);  // not even one character
+  CharacterLayout("ABC", 3, 7, 100, kFonts, lines);  // not even one character
   EXPECT_EQ(lines.count, 0);
   EXPECT_TRUE(LinesFit(13, 2, 28));
   EXPECT_FALSE(LinesFit(13, 2, 27));

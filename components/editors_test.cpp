@@ -269,3 +269,120 @@ TEST_F(Editors, TheCaretSitsUnderTheCharacterItStandsBefore) {
 
 }  // namespace
 }  // namespace components
+
+namespace components {
+namespace {
+
+TEST_F(Editors, ArrowsMoveTheFocusFromEditorToEditorPastTheirCaptions) {
+  // Caption, amount, caption, guest, caption, count: the arrows never leave the focus on a caption, where it would
+  // not show (and typed characters would then go elsewhere).
+  std::vector<ui::TWinControl*> order;
+  auto caption = [&](int y) {
+    auto* l = Place<TGLabel>(gfx::Bounds(10, y, 200, 20));
+    l->SetCaption("Caption");
+    order.push_back(l);
+  };
+  caption(0);
+  auto* amount = Place<TNumEditor>(gfx::Bounds(10, 22, 200, 30));
+  order.push_back(amount);
+  caption(60);
+  auto* guest = Place<TGEditor>(gfx::Bounds(10, 82, 200, 30));
+  order.push_back(guest);
+  caption(120);
+  auto* count = Place<TNumEditor>(gfx::Bounds(10, 142, 200, 30));
+  order.push_back(count);
+  for (size_t i = 0; i < order.size(); ++i) order[i]->SetTabOrder(static_cast<int>(i));
+  amount->SetFocus();
+  const struct {
+    uint8_t key;
+    ui::TWinControl* reaches;
+  } steps[] = {{ui::VK_DOWN, guest}, {ui::VK_DOWN, count}, {ui::VK_RIGHT, amount}, {ui::VK_UP, count},
+               {ui::VK_LEFT, guest}, {ui::VK_UP, amount}, {ui::VK_UP, count}};
+  for (const auto& step : steps) {
+    ui::PressKey(step.key);
+    ui::ProcessAllMessages();
+    EXPECT_EQ(form.ActiveControl(), step.reaches) << int{step.key};
+  }
+  // The guest editor keeps its left and right arrows for the caret.
+  guest->SetFocus();
+  ui::PressKey(ui::VK_LEFT);
+  ui::ProcessAllMessages();
+  EXPECT_EQ(form.ActiveControl(), guest);
+}
+
+}  // namespace
+}  // namespace components
+
+namespace components {
+namespace {
+
+// Columns of the editor (its own coordinates, from `from` up to `to`, inside its border) in which the text has ink,
+// as the screen shows it (the caret's rows left out).
+std::vector<int32_t> InkColumns(const TGEditor& e, int32_t from, int32_t to) {
+  std::vector<int32_t> columns;
+  const TRect client = e.ClientRect();
+  const int32_t border = e.BorderWidth();
+  for (int32_t x = std::max(from, border); x < std::min(to, e.Width() - border); ++x)
+    for (int32_t y = std::max(client.top, border); y < client.bottom - 6; ++y)
+      if (testing::PixelAt(e, x, y) != gfx::clWhite) {
+        columns.push_back(x);
+        break;
+      }
+  return columns;
+}
+
+TEST_F(Editors, AWideTextScrollsToKeepTheCaretInViewAndBackAsItShrinks) {
+  auto* e = Place<TGEditor>(gfx::Bounds(10, 10, 150, 40));
+  e->SetColor(gfx::clWhite);
+  e->SetBorderWidth(0);
+  SecondLayoutActive = true;
+  e->SetFocus();
+  const TRect client = e->ClientRect();
+  const gfx::TPoint origin = e->ClientToScreen({0, 0});
+  // Ten letters fit; past the right edge the text moves left and the caret stays at the end, inside.
+  for (int i = 0; i < 30; ++i) Key(*e, 'W');
+  ui::ProcessAllMessages();
+  EXPECT_GT(e->ScrollX(), 0);
+  TRect caret;
+  ASSERT_TRUE(ui::CaretShowing(caret));
+  EXPECT_GE(caret.left, origin.x + client.left);
+  EXPECT_LE(caret.right, origin.x + client.right);
+  EXPECT_GE(caret.left, origin.x + client.right - 30) << "the caret sits at the right edge";
+  EXPECT_FALSE(InkColumns(*e, caret.left - origin.x - 10, caret.left - origin.x).empty()) << "the last letter shows";
+  EXPECT_TRUE(InkColumns(*e, 0, client.left).empty()) << "nothing is drawn left of the client rectangle";
+  EXPECT_TRUE(InkColumns(*e, client.right, e->Width()).empty()) << "nor right of it";
+  ui::SaveScreenshot(e->Handle(), ui::testing::OutputPath("editor_scrolled.png").c_str());
+
+  // Home shows the start again; End the end.
+  Key(*e, ui::VK_HOME);
+  ui::ProcessAllMessages();
+  EXPECT_EQ(e->ScrollX(), 0);
+  ASSERT_TRUE(ui::CaretShowing(caret));
+  EXPECT_EQ(caret.left, origin.x + client.left);
+  EXPECT_FALSE(InkColumns(*e, client.left, client.left + 3).empty()) << "the first W starts at the left";
+  Key(*e, ui::VK_END);
+  ui::ProcessAllMessages();
+  const int32_t scrolled = e->ScrollX();
+  EXPECT_GT(scrolled, 0);
+
+  // Deleting from the end scrolls back, a letter at a time, until the text fits and starts at the left again.
+  Key(*e, ui::VK_BACK);
+  ui::ProcessAllMessages();
+  EXPECT_LT(e->ScrollX(), scrolled);
+  for (int i = 0; i < 25; ++i) Key(*e, ui::VK_BACK);
+  ui::ProcessAllMessages();
+  EXPECT_EQ(e->Text(), "WWWW");
+  EXPECT_EQ(e->ScrollX(), 0);
+  EXPECT_FALSE(InkColumns(*e, client.left, client.left + 3).empty());
+  ASSERT_TRUE(ui::CaretShowing(caret));
+  e->Font()->ApplyCharset();
+  EXPECT_EQ(caret.left, origin.x + client.left + gfx::MeasureText(e->Font()->Font(), "WWWW").width);
+  // Text set by code starts at the left.
+  e->SetText(rtl::AnsiString(std::string(40, 'M')));
+  ui::ProcessAllMessages();
+  EXPECT_EQ(e->ScrollX(), 0);
+  EXPECT_FALSE(InkColumns(*e, client.left, client.left + 3).empty());
+}
+
+}  // namespace
+}  // namespace components

@@ -87,8 +87,10 @@ char VirtualKeyToChar(int virtualKey) {
   if (char c = ReferenceCharOf(virtualKey)) {
     size_t p = kEng.find(c);  // 0-based: positions 1 to 10 are 0 to 9
     if (p == std::string_view::npos || p < 10) return c;
-    char result = ActiveLayout().chars[p];
-    if (!UpperCaseLetters) result = rtl::AnsiLowerCase(std::string_view(&result, 1))[0];
+    const TKeyboardLayout& layout = ActiveLayout();
+    char result = layout.chars[p];
+    // The layout's letters are bytes of its own code page, and so is their case rule (whatever the system's is).
+    if (!UpperCaseLetters) result = rtl::AnsiLowerCase(std::string_view(&result, 1), layout.codePage)[0];
     return result;
   }
   if (virtualKey >= 106 && virtualKey <= 111) return "*+|-./"[virtualKey - 106];

@@ -28,7 +28,8 @@ extern int FirstLayoutLang;
 extern int SecondLayoutLang;
 // Letters come from the second layout.
 extern bool SecondLayoutActive;
-// When false, layout characters are lowered to small letters with the system code page's case rule.
+// When false, layout characters are lowered to small letters with the case rule of the layout's own code page (the
+// system's rule would turn the letters of a layout in another code page into other characters).
 extern bool UpperCaseLetters;
 
 // The layout of a language code (low 9 bits): 2 BUL, 21 Polish Alt, 25 and 35 RUS, 34 UKR, 38 Latvian Alt, 39 LIT,

@@ -35,6 +35,17 @@ const LayoutCase kLayouts[] = {
     {25 | 0x400, "RUS", 1251, U"1234567890", U"- ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭ.ЯЧСМИТЬБЮ,"},
 };
 
+// The small letter of a capital of the layouts (ASCII, Latin-1, Latin Extended-A and Cyrillic), else the character.
+char32_t SmallOf(char32_t c) {
+  if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  if (c >= 0x0410 && c <= 0x042F) return c + 0x20;
+  if (c >= 0x0400 && c <= 0x040F) return c + 0x50;
+  const bool evenCapitals = (c >= 0x0100 && c <= 0x0137) || (c >= 0x014A && c <= 0x0177);
+  const bool oddCapitals = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
+  if ((evenCapitals && c % 2 == 0) || (oddCapitals && c % 2 == 1)) return c + 1;
+  return c;
+}
+
 class KeyboardLayoutTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -42,6 +53,7 @@ class KeyboardLayoutTest : public ::testing::Test {
     SecondLayoutLang = 9;
     SecondLayoutActive = false;
     UpperCaseLetters = true;
+    rtl::SetSystemCodePage(1251);
   }
 };
 
@@ -89,7 +101,7 @@ TEST_F(KeyboardLayoutTest, NumericPadAndKeysWithoutACharacter) {
   for (const auto& c : cases) EXPECT_EQ(VirtualKeyToChar(c.key), c.expected) << "key " << c.key;
 }
 
-TEST_F(KeyboardLayoutTest, SmallLettersFollowTheSystemCaseRule) {
+TEST_F(KeyboardLayoutTest, SmallLettersFollowTheirLayoutsCodePageWhateverTheSystemsIs) {
   ASSERT_EQ(rtl::SystemCodePage(), 1251);
   UpperCaseLetters = false;
   EXPECT_EQ(VirtualKeyToChar('Q'), '\xE9');  // й
@@ -98,6 +110,30 @@ TEST_F(KeyboardLayoutTest, SmallLettersFollowTheSystemCaseRule) {
   SecondLayoutActive = true;
   EXPECT_EQ(VirtualKeyToChar('Q'), 'q');
   EXPECT_EQ(VirtualKeyToChar('1'), '1');
+  SecondLayoutActive = false;
+  // Every layout's letters lowered under every system code page: the small letters of the layout's own page.
+  for (int system : {1250, 1251, 1252, 1257}) {
+    ASSERT_TRUE(rtl::SetSystemCodePage(system));
+    for (const LayoutCase& c : kLayouts) {
+      FirstLayoutLang = c.language;
+      std::u32string small;
+      for (char32_t ch : c.letters) small += SmallOf(ch);
+      const std::string letters = rtl::EncodeCodePage(small, c.codePage);
+      for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(VirtualKeyToChar(kKeys[i]), letters[i]) << "system " << system << ", language " << c.language
+                                                          << ", key " << kKeys[i];
+    }
+  }
+  ASSERT_TRUE(rtl::SetSystemCodePage(1251));
+  // The Polish A and L are the small a and l with ogonek and stroke, the Russian X key a small che under 1250.
+  FirstLayoutLang = 21;
+  EXPECT_EQ(VirtualKeyToChar('A'), '\xB9');  // ą in 1250
+  EXPECT_EQ(VirtualKeyToChar('L'), '\xB3');  // ł in 1250
+  FirstLayoutLang = 25;
+  ASSERT_TRUE(rtl::SetSystemCodePage(1250));
+  EXPECT_EQ(VirtualKeyToChar('X'), '\xF7');  // ч in 1251
+  EXPECT_EQ(VirtualKeyToChar('Z'), '\xFF');  // я in 1251
+  ASSERT_TRUE(rtl::SetSystemCodePage(1251));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ void TGCustomLabel::PaintContent() {
   font.CopyFrom(*Font());
   font.SetColor(color);
   TRect r = ClientRect();
-  DrawTextBox(font, r.left, r.top, r.Width(), r.Height(), HorAlign(), VerAlign(), DisplayText());
+  const int32_t shift = TextShift();
+  DrawTextBox(font, r.left, r.top, r.Width(), r.Height(), HorAlign(), VerAlign(), DisplayText(), shift);
 }
 
 void TGCustomLabel::MousePressed(int32_t x, int32_t y) {

@@ -41,6 +41,8 @@ class TGCustomLabel : public TGFontPanel {
 
  protected:
   void PaintContent() override;
+  // How far the text is scrolled to the left, in pixels (the text editor keeps its caret in view); 0 here.
+  virtual int32_t TextShift() { return 0; }
   void MousePressed(int32_t x, int32_t y) override;
   void Notification(classes::TComponent* component, classes::TOperation operation) override;
   void GMFocusChanged(ui::TMessage& m);

@@ -198,5 +198,33 @@ TEST_F(Labels, StaticTextGrowsItsLinesAndWrapsThemToItsWidth) {
   EXPECT_EQ(text->LineHeight(), 45);
 }
 
+TEST_F(Labels, StaticTextReadFromAStreamIsWrappedOnceLoaded) {
+  // The stream holds the lines before the WordWrap flag: the lines read are wrapped when the text is loaded.
+  TGStaticText source;
+  source.SetName("Note");
+  source.SetBounds(0, 0, 120, 80);
+  source.Font()->SetFontType(ftProp13);
+  source.Lines()->Add("Touch the keys to enter an amount, then pay.");
+  source.SetWordWrap(true);  // after the lines: they stay as they are in the source
+  ASSERT_EQ(source.Lines()->Count(), 1);
+  rtl::TMemoryStream stream;
+  standart::WriteObject(&source, nullptr, stream, "*");
+  stream.Seek(0, rtl::SeekOrigin::Beginning);
+  auto* text = classes::As<TGStaticText>(standart::ReadObject(nullptr, nullptr, stream));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->WordWrap());
+  ASSERT_GT(text->Lines()->Count(), 1);
+  text->Font()->ApplyCharset();
+  for (int i = 0; i < text->Lines()->Count(); ++i)
+    EXPECT_LE(gfx::MeasureText(text->Font()->Font(), (*text->Lines())[i].View()).width, text->Width()) << i;
+  // The wrapped lines make the text again.
+  std::string joined;
+  for (int i = 0; i < text->Lines()->Count(); ++i) joined += (*text->Lines())[i].ToStd();
+  EXPECT_EQ(joined, "Touch the keys to enter an amount, then pay.");
+  Place(text, gfx::Bounds(10, 10, 120, 80));
+  EXPECT_GT(CountPixels(*text, gfx::clBlack), 0);
+  ui::SaveScreenshot(ui::testing::OutputPath("statictext_loaded.png").c_str());
+}
+
 }  // namespace
 }  // namespace components

@@ -33,14 +33,8 @@ void TGPanel::MouseReleased(bool) {
   pressed_ = false;
   ui::TForm* form = ui::GetParentForm(this);
   if (!form || (form->ActiveControl() && ContainsControl(form->ActiveControl()))) return;
-  std::vector<ui::TWinControl*> inside;
-  GetTabOrderList(inside);
-  for (ui::TWinControl* c : inside) {
-    if (c->CanFocus()) {
-      c->SetFocus();
-      return;
-    }
-  }
+  // The first control inside, in tab order, that takes the focus (a tab stop), as Tab would find it.
+  if (ui::TWinControl* first = FindNextControl(nullptr, true, true, false)) first->SetFocus();
 }
 
 void TGPanel::CMRelease(TMessage&) { delete this; }

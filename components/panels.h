@@ -25,7 +25,7 @@ class TGPanel : public TBasePanel {
   void MousePressed(int32_t x, int32_t y) override;
   void MouseLeft(int32_t x, int32_t y) override;
   // A press released while the focus lies outside the panel gives it to the first control inside, in tab order,
-  // that can take it.
+  // that takes it (a tab stop that can be focused).
   void MouseReleased(bool inside) override;
   // The platform's release message (CM_RELEASE) frees the panel.
   void CMRelease(TMessage& m);

@@ -38,6 +38,12 @@ void TGStaticText::ScaleBounds(int32_t divY, int32_t mulY, int32_t divX, int32_t
   lineHeight_ = ui::MulDivRound(lineHeight_, mulY, divY);
 }
 
+void TGStaticText::Loaded() {
+  TGFontPanel::Loaded();
+  if (wordWrap_) Wrap();
+  Repaint();
+}
+
 void TGStaticText::LinesChanged(classes::TObject*) {
   if (wordWrap_) Wrap();
   Repaint();

@@ -1,5 +1,6 @@
 // TGStaticText: lines of text, one below the other at a fixed line height, optionally wrapped to the control's
-// width whenever they change.
+// width whenever they change, and once when the control has been read from a stream (which holds the lines before
+// the WordWrap flag).
 #pragma once
 
 #include <memory>
@@ -27,6 +28,8 @@ class TGStaticText : public TGFontPanel {
 
   // Scales the bounds, then the line height by the vertical factor.
   void ScaleBounds(int32_t divY, int32_t mulY, int32_t divX, int32_t mulX) override;
+  // With WordWrap, wraps the lines read (they came before the flag), then repaints.
+  void Loaded() override;
 
  protected:
   void PaintContent() override;

@@ -117,13 +117,37 @@ TRect TGEditor::CaretRect() {
   const int32_t width =
       before < shown.Length() ? TextWidth(shown.View().substr(before, 1)) : TextWidth("1");
   const TRect client = ClientRect();
-  const int32_t x = client.left + TextWidth(shown.View().substr(0, before));
+  const int32_t x = client.left + TextWidth(shown.View().substr(0, before)) - scrollX_;
   const int32_t y = client.bottom - 5;
   return {x, y, x + width, y + kCaretHeight};
 }
 
+int32_t TGEditor::ScrollForCaret() {
+  const rtl::AnsiString shown = DisplayText();
+  const size_t before = std::min(static_cast<size_t>(std::max(caretPos_, 1) - 1), shown.Length());
+  const int32_t room = ClientRect().Width();
+  const int32_t caretLeft = TextWidth(shown.View().substr(0, before));
+  const int32_t caretWidth = before < shown.Length() ? TextWidth(shown.View().substr(before, 1)) : TextWidth("1");
+  const int32_t whole = TextWidth(shown.View()) + TextWidth("1");
+  int32_t scroll = std::min(scrollX_, std::max(0, whole - room));  // no empty room on the right
+  scroll = std::max(scroll, caretLeft + caretWidth - room);         // the caret's right end shows
+  scroll = std::min(scroll, caretLeft);                             // its left end too
+  return std::max(scroll, 0);
+}
+
+int32_t TGEditor::TextShift() {
+  caretPos_ = std::clamp<int32_t>(caretPos_, 1, static_cast<int32_t>(Text().Length()) + 1);
+  scrollX_ = ScrollForCaret();
+  return scrollX_;
+}
+
 void TGEditor::UpdateCaret() {
   caretPos_ = std::clamp<int32_t>(caretPos_, 1, static_cast<int32_t>(Text().Length()) + 1);
+  if (const int32_t scroll = ScrollForCaret(); scroll != scrollX_) {
+    scrollX_ = scroll;
+    const TRect client = ClientRect();
+    InvalidateArea(client.left, client.top, client.Width(), client.Height());
+  }
   if (!IsShowingChain() || !HandleAllocated()) return;
   const TRect r = CaretRect();
   ui::CreateCaret(Handle(), r.Width(), r.Height());

@@ -116,7 +116,7 @@ void TVisualComponent::FillGradient(int32_t x, int32_t y, int32_t w, int32_t h, 
 }
 
 void TVisualComponent::DrawTextBox(TGFont& font, int32_t x, int32_t y, int32_t w, int32_t h, TextHorAlign horAlign,
-                                   TextVerAlign verAlign, std::string_view text) {
+                                   TextVerAlign verAlign, std::string_view text, int32_t shift) {
   std::vector<TRect> pieces = RegionPieces(gfx::Bounds(x, y, w, h));
   if (pieces.empty()) return;
   if (text.empty()) text = " ";
@@ -125,7 +125,8 @@ void TVisualComponent::DrawTextBox(TGFont& font, int32_t x, int32_t y, int32_t w
   c.Font() = font.Font();
   c.Brush().Style = gfx::TBrushStyle::bsClear;
   const gfx::TSize extent = c.TextExtent(text);
-  const int32_t left = horAlign == thCenter ? x + (w - extent.cx) / 2 : horAlign == thRight ? x + w - 1 - extent.cx : x;
+  const int32_t placed = horAlign == thCenter ? x + (w - extent.cx) / 2 : horAlign == thRight ? x + w - 1 - extent.cx : x;
+  const int32_t left = gfx::SaturatedAdd(placed, -shift);
   const int32_t top = verAlign == tvCenter ? y + (h - extent.cy) / 2 : verAlign == tvBottom ? y + h - extent.cy : y;
   for (const TRect& p : pieces) c.TextRect(p, left, top, text);
 }

@@ -85,9 +85,10 @@ class TVisualComponent : public ui::TCustomControl, public TFontOwner {
   // column) in bands of one pixel, b in the last one, cut to the paint region.
   void FillGradient(int32_t x, int32_t y, int32_t w, int32_t h, TColor a, TColor b, int kind);
   // The text placed in the box by the alignments, in the font (ApplyCharset is called), with a transparent
-  // background, cut to the paint region. An empty text is drawn as one space.
+  // background, cut to the paint region. An empty text is drawn as one space. `shift` moves the text that many
+  // pixels to the left of where the alignments place it (what leaves the box is cut): a scrolled text.
   void DrawTextBox(TGFont& font, int32_t x, int32_t y, int32_t w, int32_t h, TextHorAlign horAlign,
-                   TextVerAlign verAlign, std::string_view text);
+                   TextVerAlign verAlign, std::string_view text, int32_t shift = 0);
   // A solid fill straight on the canvas, not cut to the paint region.
   void FillSolid(int32_t x, int32_t y, int32_t w, int32_t h, TColor color);
   // Lays the resolved colour over the client rectangle in a checkerboard: the pixels of odd x + y (counted from

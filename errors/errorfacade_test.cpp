@@ -39,8 +39,6 @@ class ErrorFacade : public testing::Test {
   std::string logPath_;
 };
 
-}  // namespace
-
 TEST_F(ErrorFacade, TracedIgnoredAndRaisingCodes) {
   IgnoreError(70);
   ExceptErrorList({3814});
@@ -135,4 +133,5 @@ TEST(ExceptionInterfaces, QueryAndCodes) {
   EXPECT_EQ(coded.QueryInterface(&other, &out), rtl::E_NOINTERFACE);
 }
 
+}  // namespace
 }  // namespace errors

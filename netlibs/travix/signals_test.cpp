@@ -12,8 +12,8 @@ extern "C" int TxCHeaderRoundTrip(void);
 
 namespace {
 
+using travix::test::kLongWaitMs;
 using namespace std::chrono_literals;
-constexpr int32_t kLongWaitMs = 60000;  // bounds waits that a signal must end early
 
 TEST(TaskHandle, IsStablePerThreadAndDistinctAcrossThreads) {
   const int32_t mine = GetTaskHandle();

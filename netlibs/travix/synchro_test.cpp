@@ -9,11 +9,11 @@
 
 namespace {
 
+using travix::test::kLongWaitMs;
 using travix::test::AsData;
 using travix::test::Closure;
 using travix::test::RunClosureProc;
 using travix::test::StartClosure;
-constexpr int32_t kLongWaitMs = 60000;
 constexpr int32_t kStop = 2;
 
 // A loop like a worker thread's: waits briefly for signals, runs queued procedures on every pass, ends on kStop.

@@ -10,6 +10,9 @@ namespace travix::test {
 
 using Closure = std::function<void()>;
 
+// Bounds waits that a signal or a task must end early.
+constexpr int32_t kLongWaitMs = 60000;
+
 // A task body that runs the closure whose address is the task's data word.
 inline void RunClosureTask() {
   TxSignalRec rec{};

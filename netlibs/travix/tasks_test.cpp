@@ -18,10 +18,10 @@
 
 namespace {
 
+using travix::test::kLongWaitMs;
 using travix::test::Closure;
 using travix::test::StartClosure;
 using namespace std::chrono_literals;
-constexpr int32_t kLongWaitMs = 60000;
 
 TEST(Tasks, TaskBodyGetsItsDataWordThroughReGetSignal) {
   static std::promise<TxSignalRec> seen;

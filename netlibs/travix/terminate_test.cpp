@@ -10,12 +10,12 @@
 
 namespace {
 
+using travix::test::kLongWaitMs;
 using travix::test::AsData;
 using travix::test::Closure;
 using travix::test::RunClosureProc;
 using travix::test::StartClosure;
 using namespace std::chrono_literals;
-constexpr int32_t kLongWaitMs = 60000;
 
 TEST(TerminateAll, WakesWaitersWaitsForRunningTasksAndInvalidatesHandles) {
   const int32_t mainBefore = GetTaskHandle();

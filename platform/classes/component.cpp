@@ -88,10 +88,15 @@ void TComponent::SetName(const AnsiString& name) {
   }
   if (owner_) owner_->ValidateRename(this, name_.View(), name.View());
   SetReference(false);
+  const AnsiString old = name_;
   if (global_) {
     RenameGlobal(name_, name);
   } else {
     name_ = name;
+  }
+  if (auto* names = owner_ ? owner_->names_.get() : nullptr) {
+    if (!old.IsEmpty()) names->erase(NameKey(old.View()));
+    if (!name_.IsEmpty()) (*names)[NameKey(name_.View())] = this;
   }
   SetReference(true);
 }
@@ -120,8 +125,19 @@ int TComponent::ComponentIndex() const {
   return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
+std::string TComponent::NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
+  if (names_) {
+    auto it = names_->find(NameKey(name));
+    return it == names_->end() ? nullptr : it->second;
+  }
   for (TComponent* c : components_) {
     if (rtl::SameText(c->name_.View(), name)) return c;
   }
@@ -147,28 +163,56 @@ void TComponent::RemoveComponent(TComponent* component) {
   Remove(component);
 }
 
+namespace {
+// Components mostly leave from the end (DestroyComponents); look there first.
+void EraseFromBack(std::vector<TComponent*>& list, const TComponent* c) {
+  auto it = std::find(list.rbegin(), list.rend(), c);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
+// Owners of this many components find them by name through an index.
+constexpr size_t kIndexedNames = 32;
+}  // namespace
+
 void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
   component->owner_ = this;
+  if (component->hearsSiblings_) listeners_.push_back(component);
+  if (names_) {
+    if (!component->name_.IsEmpty()) (*names_)[NameKey(component->name_.View())] = component;
+  } else if (components_.size() >= kIndexedNames) {
+    names_ = std::make_unique<std::unordered_map<std::string, TComponent*>>();
+    for (TComponent* c : components_)
+      if (!c->name_.IsEmpty()) (*names_)[NameKey(c->name_.View())] = c;
+  }
   component->SetReference(true);
 }
 
 void TComponent::Remove(TComponent* component) {
   component->SetReference(false);
-  // Components mostly leave from the end (DestroyComponents); look there first.
-  auto it = std::find(components_.rbegin(), components_.rend(), component);
-  if (it != components_.rend()) components_.erase(std::next(it).base());
+  EraseFromBack(components_, component);
+  if (component->hearsSiblings_) EraseFromBack(listeners_, component);
+  if (names_ && !component->name_.IsEmpty()) {
+    auto it = names_->find(NameKey(component->name_.View()));
+    if (it != names_->end() && it->second == component) names_->erase(it);
+  }
+  if (components_.empty()) names_.reset();
   component->owner_ = nullptr;
 }
 
-// Tells this component and everything it owns about `component`.
+void TComponent::HearSiblings() {
+  if (hearsSiblings_) return;
+  hearsSiblings_ = true;
+  if (owner_) owner_->listeners_.push_back(this);
+}
+
+// Tells this component and the owned components that hear of their siblings about `component`.
 void TComponent::SendNotification(TComponent* component, TOperation operation) {
   Notification(component, operation);
   // By index from the last: a handler may take components out of the list (or destroy them), so no copy of it
   // may be walked. One that leaves before its turn is not told; one may be told twice when others leave.
-  for (size_t i = components_.size(); i-- > 0;) {
-    if (i >= components_.size()) continue;
-    TComponent* c = components_[i];
+  for (size_t i = listeners_.size(); i-- > 0;) {
+    if (i >= listeners_.size()) continue;
+    TComponent* c = listeners_[i];
     if (c != component) c->Notification(component, operation);
   }
 }
@@ -214,6 +258,8 @@ void TComponent::FreeNotification(TComponent* component) {
   if (owner_ && component->owner_ == owner_) {
     // Siblings hear of each other through their owner, when `component` leaves it with a notification.
     component->state_.Include(csFreeNotification);
+    HearSiblings();
+    component->HearSiblings();
     return;
   }
   state_.Include(csFreeNotification);

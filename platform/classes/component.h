@@ -10,8 +10,11 @@
 // owned component has a name that the owner's class publishes as a field (reflection.h), the field points to it
 // while it has that name and owner.
 //
-// Notifications. The owner and every owned component hear (Notification) when a component joins or leaves the
-// owner. Components of different owners hear of each other's destruction when they ask (FreeNotification).
+// Notifications. The owner hears (Notification) when a component joins or leaves it, and so do the owned
+// components that ask to hear of their siblings (HearSiblings; a component that asked about a sibling with
+// FreeNotification is one of them). Components of different owners hear of each other's destruction when they ask
+// (FreeNotification). Only those that asked are told, so that an owner of many components does not tell each of
+// them of every other one that joins or leaves.
 //
 // State marks tell what is happening to a component: the object stream marks it loading, reading, writing or
 // inline; an editor marks it designing; it marks itself destroying.
@@ -25,7 +28,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/namespacelock.h"
@@ -98,7 +104,7 @@ class TComponent : public TPersistent {
   virtual void Loaded();
 
   // Asks to hear (Notification opRemove) when `component` is destroyed, and lets it hear of this one. Components
-  // of the same owner hear of each other through their owner.
+  // of the same owner hear of each other through their owner (this one then hears of its siblings).
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
 
@@ -121,9 +127,11 @@ class TComponent : public TPersistent {
   AnsiString GetNamePath() const override { return name_; }
 
  protected:
-  // Told when a component joins or leaves this one's owner, and when a component this one asked about is
-  // destroyed. Overrides call the base.
+  // Told when a component joins or leaves this one (its owned components), when one joins or leaves this one's
+  // owner (after HearSiblings), and when a component this one asked about is destroyed. Overrides call the base.
   virtual void Notification(TComponent* component, TOperation operation);
+  // From now on this component hears (Notification) when a component joins or leaves its owner.
+  void HearSiblings();
   // EComponentError when `newName` is taken by another component of this one.
   void ValidateRename(TComponent* component, std::string_view currentName, std::string_view newName) const;
 
@@ -131,6 +139,8 @@ class TComponent : public TPersistent {
   void Insert(TComponent* component);
   void Remove(TComponent* component);
   void SendNotification(TComponent* component, TOperation operation);
+  // The key of a name in the name index: a-z folded.
+  static std::string NameKey(std::string_view name);
   // Sets (or clears) the owner's published field of this component's name.
   void SetReference(bool enable);
 
@@ -139,6 +149,11 @@ class TComponent : public TPersistent {
   int32_t tag_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
+  // The owned components that hear of their siblings.
+  std::vector<TComponent*> listeners_;
+  // The named owned components by NameKey, kept once there are many owned components.
+  std::unique_ptr<std::unordered_map<std::string, TComponent*>> names_;
+  bool hearsSiblings_ = false;
   std::vector<TComponent*> freeNotifies_;
   bool global_ = false;
   friend void AddGlobalComponent(TComponent*);

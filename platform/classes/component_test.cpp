@@ -13,7 +13,8 @@ std::vector<std::string>* gLog = nullptr;
 class TPart : public TComponent {
   ORB_CLASS(TPart, TComponent)
  public:
-  using TComponent::TComponent;
+  // Hears of its siblings joining and leaving, as the notification tests need.
+  explicit TPart(TComponent* owner = nullptr) : TComponent(owner) { HearSiblings(); }
   ~TPart() override {
     if (gLog) gLog->push_back("free " + Name().ToStd());
   }
@@ -78,6 +79,36 @@ TEST(Component, OwnershipNamesAndLookup) {
   // The owner's destructor runs first and destroys what it owns, the last first.
   EXPECT_EQ(log, (std::vector<std::string>{"free Root", "free _b2", "free Alpha", "free Alpha", " hears Alpha leave",
                                            "free "}));
+}
+
+TEST(Component, ManyComponentsAreFoundByNameThroughRenamesAndMoves) {
+  // Past a few dozen components an owner finds names through an index: it follows every way a name comes and goes.
+  TComponent root;
+  TComponent other;
+  std::vector<TComponent*> parts;
+  for (int i = 0; i < 100; ++i) {
+    parts.push_back(new TComponent(&root));
+    parts.back()->SetName(("Part" + std::to_string(i)).c_str());
+  }
+  EXPECT_EQ(root.FindComponent("PART7"), parts[7]);
+  parts[7]->SetName("Seventh");
+  EXPECT_EQ(root.FindComponent("part7"), nullptr);
+  EXPECT_EQ(root.FindComponent("seventh"), parts[7]);
+  EXPECT_THROW(parts[8]->SetName("SEVENTH"), rtl::EComponentError);
+  parts[9]->SetName("");
+  EXPECT_EQ(root.FindComponent("Part9"), nullptr);
+  other.InsertComponent(parts[10]);
+  EXPECT_EQ(root.FindComponent("Part10"), nullptr);
+  EXPECT_EQ(other.FindComponent("Part10"), parts[10]);
+  auto* clash = new TComponent(&other);
+  clash->SetName("Part11");
+  EXPECT_THROW(root.InsertComponent(clash), rtl::EComponentError);
+  delete parts[12];
+  EXPECT_EQ(root.FindComponent("Part12"), nullptr);
+  auto* again = new TComponent(&root);
+  again->SetName("Part12");
+  EXPECT_EQ(root.FindComponent("Part12"), again);
+  EXPECT_EQ(root.FindComponent("Part99"), parts[99]);
 }
 
 TEST(Component, NotificationsOnInsertRemoveAndFree) {

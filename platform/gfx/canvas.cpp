@@ -75,18 +75,12 @@ std::vector<TRect> TCanvas::Pieces(const TRect& area) const {
   if (!deviceClip_) {
     pieces.push_back(inside);
   } else {
-    for (const TRect& d : deviceClip_->Rects()) {
-      TRect r = Intersect(d, inside);
-      if (!r.IsEmpty()) pieces.push_back(r);
-    }
+    pieces = deviceClip_->PiecesIn(inside);
   }
   if (!clip_ || pieces.empty()) return pieces;
   std::vector<TRect> cut;
   for (const TRect& p : pieces)
-    for (const TRect& c : clip_->Rects()) {
-      TRect r = Intersect(c, p);
-      if (!r.IsEmpty()) cut.push_back(r);
-    }
+    for (const TRect& c : clip_->PiecesIn(p)) cut.push_back(c);
   return cut;
 }
 

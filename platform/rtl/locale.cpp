@@ -175,12 +175,12 @@ bool SetSystemCodePage(int codePage) {
   return true;
 }
 
-AnsiString AnsiUpperCase(std::string_view text) {
-  const CodePageTable* t = State().system;
+AnsiString AnsiUpperCase(std::string_view text, int codePage) {
+  const CodePageTable* t = PageOrSystem(codePage);
   return MapBytes(text, t ? &t->upper : nullptr, true);
 }
-AnsiString AnsiLowerCase(std::string_view text) {
-  const CodePageTable* t = State().system;
+AnsiString AnsiLowerCase(std::string_view text, int codePage) {
+  const CodePageTable* t = PageOrSystem(codePage);
   return MapBytes(text, t ? &t->lower : nullptr, false);
 }
 

@@ -31,9 +31,10 @@ bool SetSystemCodePage(int codePage);
 // Why the environment's ORB_CODEPAGE was refused; empty when it was taken or is not set.
 std::string SystemCodePageSettingError();
 
-// Upper and lower case under the system code page (letters of the page, not only a to z).
-AnsiString AnsiUpperCase(std::string_view text);
-AnsiString AnsiLowerCase(std::string_view text);
+// Upper and lower case under a code page (letters of the page, not only a to z); codePage 0 means the system code
+// page, and so does a page the platform does not know.
+AnsiString AnsiUpperCase(std::string_view text, int codePage = 0);
+AnsiString AnsiLowerCase(std::string_view text, int codePage = 0);
 // Comparison without regard to letter case under the system code page: negative, 0 or positive.
 int AnsiCompareText(std::string_view a, std::string_view b);
 inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }

@@ -14,6 +14,11 @@ TEST(Locale, CodePage1251CaseRules) {
   EXPECT_TRUE(AnsiSameText("\xEF\xF0\xE8", "\xCF\xD0\xC8"));
   EXPECT_FALSE(SameText("\xEF", "\xCF"));  // a to z only
   EXPECT_LT(CompareText("AB", "abc"), 0);
+  // The case rule of another page: the Polish Ą (0xA5) and Ł (0xA3) of Windows-1250, which under 1251 are Ґ and Ј.
+  EXPECT_EQ(AnsiLowerCase("\xA5\xA3", 1250), "\xB9\xB3");
+  EXPECT_EQ(AnsiLowerCase("\xA5\xA3"), "\xB4\xBC");
+  EXPECT_EQ(AnsiUpperCase("\xB9", 1250), "\xA5");
+  EXPECT_EQ(AnsiLowerCase("\xC0", 99999), "\xE0");  // a page the platform does not know: the system's
 }
 
 TEST(Locale, UnicodeConversions) {

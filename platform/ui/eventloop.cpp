@@ -1,7 +1,10 @@
 #include "platform/ui/eventloop.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
+#include "platform/rtl/exception.h"
 #include "platform/sys/system.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/input.h"
@@ -25,12 +28,23 @@ bool IsKeyMessage(uint32_t msg) { return msg >= WM_KEYDOWN && msg <= WM_SYSCHAR;
 
 bool Due(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
 
+// Runs one unit of the loop's work; an exception it lets out goes to the exception handler.
+template <class F>
+void Guarded(F&& work) {
+  try {
+    work();
+  } catch (...) {
+    HandleException();
+  }
+}
+
 // WM_PAINT for the window and then its children, back-most first.
 bool PaintTree(HWND window) {
   bool ran = false;
-  if (!IsWindowShown(window)) return false;
-  if (!GetUpdateRegion(window).IsEmpty()) {
-    UpdateWindow(window);
+  const detail::TWindow* w = Find(window);
+  if (!w || !w->shown) return false;
+  if (!w->update.IsEmpty()) {
+    Guarded([&] { UpdateWindow(window); });
     ran = true;
   }
   for (HWND child : GetChildren(window)) ran = PaintTree(child) || ran;
@@ -53,7 +67,7 @@ bool RunTimers() {
     auto it = std::find_if(s.timers.begin(), s.timers.end(),
                            [&](const detail::TTimer& x) { return x.window == t.window && x.id == t.id; });
     if (it == s.timers.end()) continue;
-    SendMessage(t.window, WM_TIMER, t.id);
+    Guarded([&] { SendMessage(t.window, WM_TIMER, t.id); });
     ran = true;
   }
   return ran;
@@ -134,8 +148,56 @@ void SetClock(std::function<uint32_t()> clock) { State().clock = std::move(clock
 void SetPresenter(TScreenPresenter* presenter) {
   State().presenter = presenter;
   if (presenter) State().dirty.Add(ScreenRect());
+  if (!presenter) {
+    State().dirty.Clear();
+    State().dirtyPending.clear();
+  }
 }
 TScreenPresenter* GetPresenter() { return State().presenter; }
+
+namespace {
+// The exception being handled, as the handler learns of it; false for the silent abort.
+bool Describe(TLoopException& e) {
+  try {
+    throw;
+  } catch (const rtl::EAbort&) {
+    return false;
+  } catch (const rtl::Exception& x) {
+    e = {x.ClassName(), x.Message()};
+  } catch (const std::exception& x) {
+    e = {"Exception", x.what()};
+  } catch (...) {
+    e = {"Exception", "Unknown exception"};
+  }
+  return true;
+}
+}  // namespace
+
+void SetExceptionHandler(TExceptionHandler handler) { State().exceptionHandler = std::move(handler); }
+
+void ShowException(const TLoopException& e) {
+  std::fprintf(stderr, "%s: %s\n", e.className.c_str(), e.message.c_str());
+  std::fflush(stderr);
+}
+
+void HandleException() {
+  TLoopException e;
+  try {
+    if (!Describe(e)) return;
+  } catch (...) {
+    return;  // describing it failed (no memory): nothing more can be said
+  }
+  try {
+    if (const TExceptionHandler& handler = State().exceptionHandler) {
+      handler(e);
+    } else {
+      ShowException(e);
+    }
+  } catch (...) {
+    TLoopException again;
+    if (Describe(again)) ShowException(again);
+  }
+}
 
 bool ProcessMessages() {
   auto& s = State();
@@ -143,16 +205,15 @@ bool ProcessMessages() {
   for (size_t n = s.queue.size(); n > 0 && !s.queue.empty(); --n) {
     detail::TPosted entry = s.queue.front();
     s.queue.pop_front();
-    detail::RunQueued(entry);
+    Guarded([&] { detail::RunQueued(entry); });
     ran = true;
   }
   ran = RunTimers() || ran;
   for (HWND top : GetTopLevelWindows()) ran = PaintTree(top) || ran;
   ran = detail::BlinkCaret() || ran;
-  if (s.presenter && !s.dirty.IsEmpty()) {
-    TRegion changed = std::move(s.dirty);
-    s.dirty.Clear();
-    s.presenter->Present(changed);
+  if (s.presenter && (!s.dirty.IsEmpty() || !s.dirtyPending.empty())) {
+    TRegion changed = detail::TakeDirty();
+    if (!changed.IsEmpty()) s.presenter->Present(changed);
   }
   return ran;
 }

@@ -9,12 +9,16 @@
 // Key messages pass through the key notifications first (CN_KEYDOWN and its kin, result non-zero: handled) and key
 // downs that stand for a character then put WM_CHAR (WM_SYSCHAR with Alt) at the front of the queue.
 //
+// An exception that the handling of one queued message, input event, timer or paint lets out ends that handling
+// only: the loop hands it to the application's exception handler (HandleException) and goes on with the next.
+//
 // Time comes from the loop's clock, the system tick count unless a test sets its own.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "platform/rtl/ansistring.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -46,6 +50,23 @@ class TScreenPresenter {
 // The presenter, or null for none (headless). The caller keeps it alive while set.
 void SetPresenter(TScreenPresenter* presenter);
 TScreenPresenter* GetPresenter();
+
+// --- Exceptions that handlers let out ---
+// What the application's exception handler learns of one: the platform's class name ("EConvertError"; "Exception"
+// for exceptions that are not the platform's) and the message.
+struct TLoopException {
+  rtl::AnsiString className;
+  rtl::AnsiString message;
+};
+using TExceptionHandler = std::function<void(const TLoopException& e)>;
+// The program's handler, or null for the platform's own (ShowException). The handler runs on the loop's thread,
+// inside the loop; what it lets out in turn is written to the standard error stream and dropped.
+void SetExceptionHandler(TExceptionHandler handler);
+// The platform's own report: one line on the standard error stream, "<className>: <message>".
+void ShowException(const TLoopException& e);
+// Called in a catch block: hands the exception being handled to the handler (or ShowException). EAbort, the silent
+// abort, reaches nobody.
+void HandleException();
 
 // One pass; answers whether anything ran (a message, a timer, a paint or a blink).
 bool ProcessMessages();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/exception.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
@@ -113,6 +114,72 @@ TEST(EventLoop, KeysArriveAsVirtualKeysWithNotificationFirstAndCharacters) {
   EXPECT_EQ(s.probe->got[3].WParam, static_cast<WPARAM>('B'));
   PressKey(VK_CAPITAL);
   ProcessAllMessages();
+}
+
+// Throws from the handling of the messages it is told to, then goes on as a swatch.
+class TThrower : public TSwatch {
+  ORB_CLASS(TThrower, TSwatch)
+
+ public:
+  using TSwatch::TSwatch;
+  uint32_t throwOn = 0;
+  int handled = 0;
+  void WndProc(TMessage& m) override {
+    if (m.Msg == throwOn) throw rtl::EConvertError("'12345000000' is not a valid integer value");
+    if (m.Msg == WM_USER + 2) throw rtl::EAbort();
+    if (m.Msg == WM_USER + 3) throw 42;
+    if (m.Msg == WM_USER + 1) ++handled;
+    TSwatch::WndProc(m);
+  }
+};
+
+TEST(EventLoop, AnExceptionFromAHandlerGoesToTheApplicationsHandlerAndTheLoopGoesOn) {
+  LoopScene s;
+  auto* thrower = new TThrower(&s.form, "T", gfx::Rect(150, 20, 250, 80), gfx::clWhite);
+  std::vector<std::string> reported;
+  SetExceptionHandler([&](const TLoopException& e) { reported.push_back(e.className.ToStd() + ": " + e.message.ToStd()); });
+  // A posted message, a key, a timer and a paint, each with the messages after it.
+  for (uint32_t msg : {uint32_t{WM_USER}, uint32_t{WM_KEYDOWN}, uint32_t{WM_TIMER}, uint32_t{WM_PAINT}}) {
+    reported.clear();
+    thrower->throwOn = msg;
+    thrower->handled = 0;
+    if (msg == WM_KEYDOWN) thrower->SetFocus();
+    PostMessage(thrower->Handle(), WM_USER);
+    KeyDown('A');
+    SetTimer(thrower->Handle(), 1, 10);
+    thrower->Invalidate();
+    PostMessage(thrower->Handle(), WM_USER + 1);
+    s.clock.Advance(10);
+    ProcessAllMessages();
+    KillTimer(thrower->Handle(), 1);
+    EXPECT_EQ(reported, std::vector<std::string>{"EConvertError: '12345000000' is not a valid integer value"}) << msg;
+    EXPECT_EQ(thrower->handled, 1) << msg;
+    KeyUp('A');
+    thrower->throwOn = 0;
+    ProcessAllMessages();
+  }
+  // The silent abort reaches nobody; what is not the platform's arrives by its class; a handler that throws in turn
+  // does not end the loop either.
+  reported.clear();
+  PostMessage(thrower->Handle(), WM_USER + 2);
+  PostMessage(thrower->Handle(), WM_USER + 3);
+  ProcessAllMessages();
+  EXPECT_EQ(reported, std::vector<std::string>{"Exception: Unknown exception"});
+  SetExceptionHandler([](const TLoopException&) { throw rtl::EInvalidOperation("the handler failed"); });
+  thrower->handled = 0;
+  PostMessage(thrower->Handle(), WM_USER + 3);
+  PostMessage(thrower->Handle(), WM_USER + 1);
+  ::testing::internal::CaptureStderr();
+  ProcessAllMessages();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "EInvalidOperation: the handler failed\n");
+  EXPECT_EQ(thrower->handled, 1);
+  // Without a handler of the program's, the platform's own writes the message to the standard error stream.
+  SetExceptionHandler(nullptr);
+  thrower->throwOn = WM_USER;
+  PostMessage(thrower->Handle(), WM_USER);
+  ::testing::internal::CaptureStderr();
+  ProcessAllMessages();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "EConvertError: '12345000000' is not a valid integer value\n");
 }
 
 TEST(EventLoop, MouseCaptureClicksAndLeave) {

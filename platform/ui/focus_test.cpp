@@ -64,7 +64,8 @@ TEST(Focus, TabMovesAmongTabStopsInTabOrderWithEnterAndExitInOrder) {
   ProcessAllMessages();
   EXPECT_EQ(s.form.ActiveControl(), s.d);
 
-  // Leaving D for E exits D and then its panel; arrows move among all focusable controls.
+  // Leaving D for E exits D and then its panel; arrows move among the tab stops as Tab does, so past E, which
+  // can hold the focus but has no tab stop.
   s.log.clear();
   s.e->SetFocus();
   ProcessAllMessages();
@@ -74,7 +75,34 @@ TEST(Focus, TabMovesAmongTabStopsInTabOrderWithEnterAndExitInOrder) {
   EXPECT_EQ(s.log, (TMessageLog{"E:KILLFOCUS", "D:SETFOCUS", "E:EXIT", "P:ENTER", "D:ENTER"}));
   PressKey(VK_DOWN);
   ProcessAllMessages();
-  EXPECT_EQ(s.form.ActiveControl(), s.e);
+  EXPECT_EQ(s.form.ActiveControl(), s.a);
+  PressKey(VK_UP);
+  ProcessAllMessages();
+  EXPECT_EQ(s.form.ActiveControl(), s.d);
+  s.e->SetFocus();
+  PressKey(VK_LEFT);
+  ProcessAllMessages();
+  EXPECT_EQ(s.form.ActiveControl(), s.d);
+}
+
+TEST(Focus, WithNoActiveControlTabStartsAtTheFirstTabStopAndShiftTabAtTheLast) {
+  struct Case {
+    uint8_t key;
+    bool shift;
+    const char* reaches;
+  } cases[] = {{VK_TAB, false, "A"}, {VK_TAB, true, "D"}, {VK_RIGHT, false, "A"}, {VK_DOWN, false, "A"},
+               {VK_LEFT, false, "D"}, {VK_UP, false, "D"}};
+  for (const Case& c : cases) {
+    FocusScene s;
+    ASSERT_EQ(s.form.ActiveControl(), nullptr);
+    ASSERT_EQ(GetFocus(), s.form.Handle());
+    if (c.shift) KeyDown(VK_SHIFT);
+    PressKey(c.key);
+    if (c.shift) KeyUp(VK_SHIFT);
+    ProcessAllMessages();
+    ASSERT_NE(s.form.ActiveControl(), nullptr) << int{c.key};
+    EXPECT_EQ(s.form.ActiveControl()->Name(), c.reaches) << int{c.key} << (c.shift ? " with Shift" : "");
+  }
 }
 
 TEST(Focus, ClicksFocusControlsThatTakeItAndHiddenOrDisabledOnesAreSkipped) {

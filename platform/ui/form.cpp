@@ -118,7 +118,9 @@ void TForm::CMDialogKey(TMessage& m) {
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-      SelectNext(activeControl_, m.WParam == VK_RIGHT || m.WParam == VK_DOWN, false);
+      // As Tab and Shift+Tab: among the controls that take the focus from the keyboard, not onto a control that
+      // merely could hold it (a caption, where it would not show).
+      SelectNext(activeControl_, m.WParam == VK_RIGHT || m.WParam == VK_DOWN, true);
       m.Result = 1;
       break;
     default:

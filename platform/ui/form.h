@@ -1,6 +1,8 @@
 // TForm: a top-level control: its own window on the screen, the control that holds the focus among its children
-// (ActiveControl, kept as the focus moves), focus moves by the dialog keys, and the active form of the process (the
-// form last activated). A form is created hidden; Show makes it visible and active.
+// (ActiveControl, kept as the focus moves), focus moves by the dialog keys (Tab and the right and down arrows to the
+// next tab stop in tab order, Shift+Tab and the left and up arrows to the one before, from the first or the last
+// when no control has the focus), and the active form of the process (the form last activated). A form is created
+// hidden; Show makes it visible and active.
 #pragma once
 
 #include <vector>

@@ -21,6 +21,8 @@ TWinControl::TWinControl(classes::TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   if (TForm* form = GetParentForm(this); form && form != static_cast<TControl*>(this)) form->DefocusControl(this);
+  // Hidden first, so that the children go unseen and what the control covered is repainted once.
+  if (handle_) ShowWindow(handle_, false);
   while (!controls_.empty()) {
     TControl* c = controls_.back();
     RemoveControl(c);
@@ -68,13 +70,22 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->Align() != alNone) Realign();
 }
 
+namespace {
+// Controls mostly leave from the end (a parent destroys its children the last first).
+template <class T>
+void EraseFromBack(std::vector<T*>& list, const TControl* c) {
+  auto it = std::find(list.rbegin(), list.rend(), c);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
+}  // namespace
+
 void TWinControl::RemoveControl(TControl* control) {
   if (auto* w = classes::As<TWinControl>(control)) {
     if (TForm* form = GetParentForm(this)) form->DefocusControl(w);
     w->DestroyHandle();
-    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
+    EraseFromBack(tabList_, w);
   }
-  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  EraseFromBack(controls_, control);
   control->parent_ = nullptr;
   if (control->Align() != alNone) Realign();
 }
@@ -91,9 +102,13 @@ void TWinControl::SetTabOrder(int order) {
     return;
   }
   auto& list = Parent()->tabList_;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  size_t place = order < 0 || static_cast<size_t>(order) > list.size() ? list.size() : static_cast<size_t>(order);
-  list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), this);
+  // A control mostly takes the place it has (a stream gives each control its place as it joins, the last).
+  auto self = std::find(list.rbegin(), list.rend(), this);
+  const size_t last = list.size() - 1;
+  const size_t place = order < 0 || static_cast<size_t>(order) > last ? last : static_cast<size_t>(order);
+  if (self != list.rend() && static_cast<size_t>(list.rend() - self - 1) == place) return;
+  if (self != list.rend()) list.erase(std::next(self).base());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(place, list.size())), this);
 }
 
 bool TWinControl::CanFocus() const {
@@ -257,6 +272,8 @@ void TWinControl::CreateHandle() {
 
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
+  // Hidden first, so that the children's windows go unseen and what the control covered is repainted once.
+  ShowWindow(handle_, false);
   for (TControl* c : controls_)
     if (auto* w = classes::As<TWinControl>(c)) w->DestroyHandle();
   HWND h = handle_;

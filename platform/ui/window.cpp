@@ -30,40 +30,115 @@ TWindow* Find(HWND window) {
 }
 
 void MarkDirty(const TRect& screenRect) {
+  auto& s = State();
+  if (!s.presenter) return;
   TRect r = Intersect(screenRect, ScreenRect());
-  if (!r.IsEmpty()) State().dirty.Add(r);
+  if (r.IsEmpty()) return;
+  s.dirtyPending.push_back(r);
+  if (s.dirtyPending.size() >= 1024) s.dirty.Add(TakeDirty());
 }
 
-void InvalidateScreenArea(const TRect& screenRect) {
-  TRect area = Intersect(screenRect, ScreenRect());
-  if (area.IsEmpty()) return;
-  for (auto& [handle, w] : State().windows) {
-    if (!w->shown || Intersect(GetScreenRect(handle), area).IsEmpty()) continue;
-    TRegion part = GetVisibleRegion(handle);
-    part.IntersectWith(area);
-    if (part.IsEmpty()) continue;
-    TPoint origin = ClientToScreen(handle, {0, 0});
-    part.Offset(-origin.x, -origin.y);
-    w->update.Add(part);
-    w->erase = true;
-  }
+TRegion TakeDirty() {
+  auto& s = State();
+  TRegion changed = std::move(s.dirty);
+  s.dirty.Clear();
+  changed.Add(TRegion(s.dirtyPending));
+  s.dirtyPending.clear();
+  return changed;
 }
 
 }  // namespace detail
 
 namespace {
 
+TWindow* ParentOf(const TWindow& w) { return Find(w.parent); }
+
 std::vector<HWND>& SiblingList(TWindow& w) {
-  if (TWindow* p = Find(w.parent)) return p->children;
+  if (TWindow* p = ParentOf(w)) return p->children;
   return State().topLevel;
+}
+
+detail::TChildIndex& SiblingIndex(TWindow& w) {
+  if (TWindow* p = ParentOf(w)) return p->childIndex;
+  return State().topIndex;
+}
+
+// The window joins the front of its siblings: their list, and their index by place.
+void Link(TWindow& w) {
+  SiblingList(w).push_back(w.handle);
+  w.z = ++State().nextZ;
+  SiblingIndex(w).Insert(w);
 }
 
 void Unlink(TWindow& w) {
   auto& list = SiblingList(w);
-  list.erase(std::remove(list.begin(), list.end(), w.handle), list.end());
+  // Windows mostly leave from the front (the last made is destroyed first).
+  auto it = std::find(list.rbegin(), list.rend(), w.handle);
+  if (it != list.rend()) list.erase(std::next(it).base());
+  SiblingIndex(w).Remove(w);
 }
 
 void Changed() { ++State().generation; }
+
+// The windows of the handles.
+std::vector<TWindow*> WindowsOf(const std::vector<HWND>& handles) {
+  std::vector<TWindow*> list;
+  list.reserve(handles.size());
+  for (HWND h : handles)
+    if (TWindow* w = Find(h)) list.push_back(w);
+  return list;
+}
+
+// The screen point of the window's client origin; (0, 0) for no window (the screen's).
+TPoint ScreenOrigin(const TWindow* w) {
+  TPoint p;
+  for (; w; w = ParentOf(*w)) p = {gfx::SaturatedAdd(p.x, w->bounds.left), gfx::SaturatedAdd(p.y, w->bounds.top)};
+  return p;
+}
+
+// Appends to `out` the screen rectangles, cut to `screenRect`, of the shown windows filed in `index` (siblings
+// whose parent's client origin is `origin`) that meet it and lie in front of `z` (0: all of them), `except` aside.
+void CoveringSiblings(const detail::TChildIndex& index, TPoint origin, const TRect& screenRect, uint64_t z,
+                      const TWindow* except, std::vector<TRect>& out) {
+  std::vector<TWindow*> hits;
+  index.Query(gfx::Offset(screenRect, -origin.x, -origin.y), hits);
+  for (const TWindow* h : hits) {
+    if (h == except || !h->shown || h->z <= z) continue;
+    TRect r = Intersect(gfx::Offset(h->bounds, origin.x, origin.y), screenRect);
+    if (!r.IsEmpty()) out.push_back(r);
+  }
+}
+
+// Gives the shown windows filed in `index` (siblings whose parent's client origin is `origin`) the parts of `area`
+// (screen coordinates, within what shows of the parent) where they show, each part going on to their children,
+// and answers what is left of the area, which none of them covers. Only the windows that meet the area are
+// visited.
+TRegion ExposeAmong(const detail::TChildIndex& index, TPoint origin, TRegion area) {
+  if (area.IsEmpty()) return area;
+  const TRect box = area.BoundingBox();
+  std::vector<TWindow*> hits;
+  index.Query(gfx::Offset(box, -origin.x, -origin.y), hits);
+  std::vector<TRect> covered;
+  std::vector<TRect> fronts;
+  for (TWindow* w : hits) {
+    if (!w->shown) continue;
+    const TRect r = gfx::Offset(w->bounds, origin.x, origin.y);
+    TRegion part = area.Cut(r);
+    if (part.IsEmpty()) continue;
+    covered.push_back(Intersect(r, box));
+    fronts.clear();
+    CoveringSiblings(index, origin, r, w->z, w, fronts);
+    if (!fronts.empty()) part.Subtract(TRegion(fronts));
+    const TPoint inner{gfx::SaturatedAdd(origin.x, w->bounds.left), gfx::SaturatedAdd(origin.y, w->bounds.top)};
+    TRegion rest = ExposeAmong(w->childIndex, inner, std::move(part));
+    if (rest.IsEmpty()) continue;
+    rest.Offset(-inner.x, -inner.y);
+    w->update.Add(rest);
+    w->erase = true;
+  }
+  if (!covered.empty()) area.Subtract(TRegion(covered));
+  return area;
+}
 
 // Repaints what the window covers (or covered) on the screen, when it shows.
 void ExposeArea(const TRect& screenRect) {
@@ -73,11 +148,47 @@ void ExposeArea(const TRect& screenRect) {
 
 }  // namespace
 
+namespace detail {
+
+void InvalidateScreenArea(const TRect& screenRect) {
+  TRect area = Intersect(screenRect, ScreenRect());
+  if (area.IsEmpty()) return;
+  ExposeAmong(State().topIndex, {0, 0}, TRegion(area));
+}
+
+const TRegion& VisibleRegion(TWindow& w) {
+  auto& s = State();
+  if (w.visibleGeneration == s.generation) return w.visible;
+  w.visibleGeneration = s.generation;
+  w.visible.Clear();
+  if (!IsWindowVisible(w.handle)) return w.visible;
+  // The chain from the window up, each with its parent's client origin on the screen.
+  std::vector<std::pair<TWindow*, TPoint>> chain;
+  for (TWindow* x = &w; x; x = ParentOf(*x)) chain.emplace_back(x, ScreenOrigin(ParentOf(*x)));
+  TRect r = ScreenRect();
+  for (const auto& [x, origin] : chain) r = Intersect(r, gfx::Offset(x->bounds, origin.x, origin.y));
+  if (r.IsEmpty()) return w.visible;
+  // What covers it: the siblings in front of it and of each ancestor, and its own children.
+  std::vector<TRect> covering;
+  for (const auto& [x, origin] : chain) {
+    const TWindow* parent = ParentOf(*x);
+    CoveringSiblings(parent ? parent->childIndex : s.topIndex, origin, r, x->z, x, covering);
+  }
+  CoveringSiblings(w.childIndex, ScreenOrigin(&w), r, 0, nullptr, covering);
+  w.visible = TRegion(r);
+  if (!covering.empty()) w.visible.Subtract(TRegion(covering));
+  return w.visible;
+}
+
+}  // namespace detail
+
 gfx::TBitmap& ScreenBitmap() { return State().screen; }
 TRect ScreenRect() { return {0, 0, State().screen.Width(), State().screen.Height()}; }
 
 void SetScreenSize(int32_t width, int32_t height) {
-  State().screen.SetSize(width, height);
+  auto& s = State();
+  s.screen.SetSize(width, height);
+  s.topIndex.Reset(ScreenRect(), WindowsOf(s.topLevel));
   Changed();
   ExposeArea(ScreenRect());
 }
@@ -90,8 +201,10 @@ HWND CreateWindow(TWindowTarget* target, HWND parent, const TRect& bounds) {
   w->parent = Find(parent) ? parent : 0;
   w->bounds = bounds;
   HWND h = w->handle;
-  SiblingList(*w).push_back(h);
+  TWindow& made = *w;
   s.windows.emplace(h, std::move(w));
+  made.childIndex.Reset(GetClientRect(h));
+  Link(made);
   Changed();
   return h;
 }
@@ -99,9 +212,18 @@ HWND CreateWindow(TWindowTarget* target, HWND parent, const TRect& bounds) {
 void DestroyWindow(HWND window) {
   TWindow* w = Find(window);
   if (!w) return;
-  for (HWND child : std::vector<HWND>(w->children)) DestroyWindow(child);
-  bool showed = IsWindowVisible(window);
-  TRect area = GetScreenRect(window);
+  const bool showed = IsWindowVisible(window);
+  const TRect area = GetScreenRect(window);
+  if (showed) {
+    // Hidden first: its children go unseen, and what it covered is repainted once, at the end.
+    w->shown = false;
+    Changed();
+  }
+  // The children leave all at once (each would otherwise take itself out of the list and the index).
+  std::vector<HWND> children;
+  children.swap(w->children);
+  w->childIndex.Reset({}, WindowsOf(children));
+  for (HWND child : children) DestroyWindow(child);
   SendMessage(window, WM_DESTROY);
   w = Find(window);
   if (!w) return;
@@ -126,7 +248,7 @@ void SetParent(HWND window, HWND parent) {
   TRect before = GetScreenRect(window);
   Unlink(*w);
   w->parent = Find(parent) ? parent : 0;
-  SiblingList(*w).push_back(window);
+  Link(*w);
   Changed();
   if (showed) ExposeArea(before);
   if (IsWindowVisible(window)) ExposeArea(GetScreenRect(window));
@@ -151,7 +273,7 @@ void BringWindowToTop(HWND window) {
   auto& list = SiblingList(*w);
   if (!list.empty() && list.back() == window) return;
   Unlink(*w);
-  SiblingList(*w).push_back(window);
+  Link(*w);
   Changed();
   if (IsWindowVisible(window)) ExposeArea(GetScreenRect(window));
 }
@@ -172,7 +294,11 @@ void SetWindowBounds(HWND window, const TRect& bounds) {
   if (!w || w->bounds == bounds) return;
   bool showed = IsWindowVisible(window);
   TRect before = GetScreenRect(window);
+  const bool resized = w->bounds.Width() != bounds.Width() || w->bounds.Height() != bounds.Height();
+  SiblingIndex(*w).Remove(*w);
   w->bounds = bounds;
+  SiblingIndex(*w).Insert(*w);
+  if (resized) w->childIndex.Reset(GetClientRect(window), WindowsOf(w->children));
   Changed();
   if (showed) {
     ExposeArea(before);
@@ -204,22 +330,24 @@ TPoint ScreenToClient(HWND window, TPoint point) {
 }
 
 namespace {
-// The front-most shown window of the list that holds the point, or the deepest of its children that does.
-HWND ChildFromPoint(const std::vector<HWND>& list, TPoint p) {
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    TWindow* w = Find(*it);
-    if (!w->shown || !GetScreenRect(*it).Contains(p.x, p.y)) continue;
-    if (!w->enabled) return 0;
-    HWND inner = ChildFromPoint(w->children, p);
-    return inner ? inner : *it;
-  }
-  return 0;
+// The front-most shown window filed in the index (siblings whose parent's client origin is `origin`) that holds the
+// point, or the deepest of its children that does.
+HWND ChildFromPoint(const detail::TChildIndex& index, TPoint origin, TPoint p) {
+  std::vector<TWindow*> hits;
+  index.Query(gfx::Bounds(p.x - origin.x, p.y - origin.y, 1, 1), hits);
+  TWindow* front = nullptr;
+  for (TWindow* h : hits)
+    if (h->shown && (!front || h->z > front->z)) front = h;
+  if (!front || !front->enabled) return 0;
+  const TPoint inner{gfx::SaturatedAdd(origin.x, front->bounds.left), gfx::SaturatedAdd(origin.y, front->bounds.top)};
+  HWND child = ChildFromPoint(front->childIndex, inner, p);
+  return child ? child : front->handle;
 }
 }  // namespace
 
 HWND WindowFromPoint(TPoint screenPoint) {
   if (!ScreenRect().Contains(screenPoint.x, screenPoint.y)) return 0;
-  return ChildFromPoint(State().topLevel, screenPoint);
+  return ChildFromPoint(State().topIndex, {0, 0}, screenPoint);
 }
 
 void ShowWindow(HWND window, bool show) {
@@ -288,20 +416,7 @@ TRegion GetUpdateRegion(HWND window) {
 
 TRegion GetVisibleRegion(HWND window) {
   TWindow* w = Find(window);
-  if (!w || !IsWindowVisible(window)) return {};
-  TRect r = Intersect(GetScreenRect(window), ScreenRect());
-  for (TWindow* a = Find(w->parent); a && !r.IsEmpty(); a = Find(a->parent)) r = Intersect(r, GetScreenRect(a->handle));
-  TRegion region(r);
-  if (region.IsEmpty()) return region;
-  for (TWindow* x = w; x; x = Find(x->parent)) {
-    const auto& list = SiblingList(*x);
-    auto self = std::find(list.begin(), list.end(), x->handle);
-    for (auto it = self + 1; it < list.end(); ++it)
-      if (Find(*it)->shown) region.Subtract(GetScreenRect(*it));
-  }
-  for (HWND c : w->children)
-    if (Find(c)->shown) region.Subtract(GetScreenRect(c));
-  return region;
+  return w ? detail::VisibleRegion(*w) : TRegion{};
 }
 
 std::vector<TRect> GetPaintRects(HWND window) {
@@ -310,7 +425,7 @@ std::vector<TRect> GetPaintRects(HWND window) {
   TRegion part = w->painting ? w->paintRegion : w->update;
   TPoint origin = ClientToScreen(window, {0, 0});
   part.Offset(origin.x, origin.y);
-  part.IntersectWith(GetVisibleRegion(window));
+  part.IntersectWith(detail::VisibleRegion(*w));
   return part.Rects();
 }
 
@@ -321,7 +436,7 @@ gfx::TCanvas& PrepareCanvas(TWindow& w) {
   if (!w.canvas) w.canvas = std::make_unique<gfx::TCanvas>(s.screen);
   if (w.canvasGeneration == s.generation && w.canvasForPaint == w.painting) return *w.canvas;
   TPoint origin = ClientToScreen(w.handle, {0, 0});
-  TRegion allowed = GetVisibleRegion(w.handle);
+  TRegion allowed = detail::VisibleRegion(w);
   if (w.painting) {
     TRegion painted = w.paintRegion;
     painted.Offset(origin.x, origin.y);
@@ -389,7 +504,17 @@ void EndPaint(HWND window, const TPaintStruct&) {
 void UpdateWindow(HWND window) {
   TWindow* w = Find(window);
   if (!w || w->update.IsEmpty() || !IsWindowVisible(window)) return;
-  SendMessage(window, WM_PAINT);
+  try {
+    SendMessage(window, WM_PAINT);
+  } catch (...) {
+    // A paint that failed is over, painted or not: it is not asked for again and again.
+    if ((w = Find(window))) {
+      w->painting = false;
+      w->paintRegion.Clear();
+      ValidateRect(window, nullptr);
+    }
+    throw;
+  }
   w = Find(window);
   // A window that did not paint is taken as painted, so that the loop does not ask again and again.
   if (w && !w->update.IsEmpty() && !w->painting) ValidateRect(window, nullptr);

@@ -111,7 +111,8 @@ struct TPaintStruct {
 // the window's canvas) when an erase was asked for, and answers the window's canvas clipped to what is painted.
 gfx::TCanvas& BeginPaint(HWND window, TPaintStruct& paint);
 void EndPaint(HWND window, const TPaintStruct& paint);
-// Sends WM_PAINT now when the update region is not empty.
+// Sends WM_PAINT now when the update region is not empty. A window that did not paint, or whose paint let an
+// exception out (which passes on), is taken as painted.
 void UpdateWindow(HWND window);
 // The window's canvas: origin at its client origin, held to its visible region (to the region being painted during
 // a paint). Its own clip, brush, pen and font are the caller's; BeginPaint resets origin and clip.

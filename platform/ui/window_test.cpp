@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_testing.h"
 
@@ -151,6 +154,129 @@ TEST(Controls, ShowingChangesReachEveryChildAndLayoutFollowsAlignAnchorsAndScali
   EXPECT_EQ(ColorToRGB(clBtnFace), GetSysColor(15));
   EXPECT_EQ(ColorToRGB(SystemColor(0x65)), gfx::clBlack);  // an index the platform does not know
   EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456);
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// Windows that overlap at random, two levels deep, some hidden, against the screen worked out pixel by pixel: the
+// front-most shown window at each pixel, its children before it, each cut to its parent.
+class Overlaps : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 64, kHeight = 48;
+  void SetUp() override { SetScreenSize(kWidth, kHeight); }
+  void TearDown() override {
+    for (HWND h : GetTopLevelWindows()) DestroyWindow(h);
+    SetScreenSize(1024, 768);
+  }
+
+  // The window that shows at the screen point, or 0.
+  static HWND Owner(TPoint p) {
+    const std::vector<HWND> tops = GetTopLevelWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+      if (HWND h = OwnerAmong(*it, p)) return h;
+    return 0;
+  }
+  static HWND OwnerAmong(HWND w, TPoint p) {
+    if (!IsWindowShown(w) || !GetScreenRect(w).Contains(p.x, p.y)) return 0;
+    const std::vector<HWND> children = GetChildren(w);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if (HWND h = OwnerAmong(*it, p)) return h;
+    return w;
+  }
+  static std::vector<HWND> All() {
+    std::vector<HWND> all;
+    std::function<void(HWND)> walk = [&](HWND h) {
+      all.push_back(h);
+      for (HWND c : GetChildren(h)) walk(c);
+    };
+    for (HWND h : GetTopLevelWindows()) walk(h);
+    return all;
+  }
+  // The owner of every pixel, row by row.
+  static std::vector<HWND> Owners() {
+    std::vector<HWND> owners;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) owners.push_back(Owner({x, y}));
+    return owners;
+  }
+  // A region of each window, in screen coordinates.
+  template <class F>
+  static std::vector<std::pair<HWND, TRegion>> ScreenRegions(F&& regionOf) {
+    std::vector<std::pair<HWND, TRegion>> list;
+    for (HWND h : All()) {
+      TRegion r = regionOf(h);
+      const TPoint o = ClientToScreen(h, {0, 0});
+      r.Offset(o.x, o.y);
+      list.emplace_back(h, std::move(r));
+    }
+    return list;
+  }
+  // Every window's visible region holds exactly the pixels it owns, and the point lookup agrees.
+  static void ExpectScreenAgrees(const std::vector<HWND>& owners) {
+    for (HWND h : All()) {
+      const TRegion visible = GetVisibleRegion(h);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          ASSERT_EQ(visible.Contains(x, y), owners[static_cast<size_t>(y * kWidth + x)] == h)
+              << "window " << h << " at " << x << "," << y;
+    }
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        ASSERT_EQ(WindowFromPoint({x, y}), owners[static_cast<size_t>(y * kWidth + x)]) << x << "," << y;
+  }
+};
+
+TEST_F(Overlaps, VisibleRegionsPointsAndExposedAreasFollowTheWindowsInFront) {
+  std::mt19937 rng(25);
+  auto randomBounds = [&](int w, int h) {
+    std::uniform_int_distribution<int> x(-8, w), y(-8, h), size(1, 40);
+    return gfx::Bounds(x(rng), y(rng), size(rng), size(rng));
+  };
+  std::vector<HWND> windows;
+  for (int i = 0; i < 6; ++i) {
+    HWND top = CreateWindow(nullptr, 0, randomBounds(kWidth, kHeight));
+    ShowWindow(top, rng() % 5 != 0);
+    windows.push_back(top);
+    for (int k = 0; k < 5; ++k) {
+      HWND child = CreateWindow(nullptr, top, randomBounds(30, 30));
+      ShowWindow(child, rng() % 4 != 0);
+      windows.push_back(child);
+    }
+  }
+  ExpectScreenAgrees(Owners());
+  for (int step = 0; step < 40; ++step) {
+    ProcessAllMessages();  // every update region painted (validated)
+    const HWND h = windows[rng() % windows.size()];
+    if (!IsWindow(h)) continue;
+    const std::vector<HWND> before = Owners();
+    switch (rng() % 5) {
+      case 0: ShowWindow(h, !IsWindowShown(h)); break;
+      case 1: BringWindowToTop(h); break;
+      case 2: SetWindowBounds(h, randomBounds(GetParent(h) ? 30 : kWidth, GetParent(h) ? 30 : kHeight)); break;
+      case 3: SetParent(h, GetParent(h) ? 0 : windows[rng() % windows.size()]); break;
+      case 4: DestroyWindow(h); break;
+    }
+    const std::vector<HWND> after = Owners();
+    ExpectScreenAgrees(after);
+    // What the step uncovers or covers is given to the windows that show there now, and only to them.
+    const auto updates = ScreenRegions([](HWND w) { return GetUpdateRegion(w); });
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t at = static_cast<size_t>(y * kWidth + x);
+        bool updated = false;
+        for (const auto& [w, update] : updates) {
+          if (!update.Contains(x, y)) continue;
+          ASSERT_EQ(w, after[at]) << "step " << step << " at " << x << "," << y;
+          updated = true;
+        }
+        const bool uncovered = after[at] != before[at] && after[at] != 0;
+        ASSERT_TRUE(updated || !uncovered) << "step " << step << " at " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

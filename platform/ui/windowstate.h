@@ -12,17 +12,26 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/region.h"
+#include "platform/ui/childindex.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/window.h"
 
 namespace ui::detail {
 
-struct TWindow {
+// A window; its bounds (parent's client coordinates) and its place in the parent's index come with TIndexedChild.
+struct TWindow : TIndexedChild {
   HWND handle = 0;
   TWindowTarget* target = nullptr;
   HWND parent = 0;
   std::vector<HWND> children;  // stacking order, back-most first
-  TRect bounds;                // parent's client coordinates
+  // Place in the stacking order: siblings further in front have larger values (taken from TWindowState::nextZ
+  // whenever the window joins the front of its siblings).
+  uint64_t z = 0;
+  // The children by place (childindex.h).
+  TChildIndex childIndex;
+  // GetVisibleRegion's answer for the geometry generation `visibleGeneration`.
+  TRegion visible;
+  uint64_t visibleGeneration = 0;
   bool shown = false;
   bool enabled = true;
   TRegion update;  // client coordinates
@@ -60,11 +69,17 @@ struct TCaret {
 };
 
 struct TWindowState {
+  TWindowState() { topIndex.Reset({0, 0, screen.Width(), screen.Height()}); }
+
   std::unordered_map<HWND, std::unique_ptr<TWindow>> windows;
   HWND nextHandle = 1;
   std::vector<HWND> topLevel;  // stacking order, back-most first
+  // The top-level windows by place over the screen.
+  TChildIndex topIndex;
+  uint64_t nextZ = 0;
   gfx::TBitmap screen{1024, 768};
-  // Counts changes of geometry, visibility and stacking, so that window canvases know when to refresh.
+  // Counts changes of geometry, visibility and stacking, so that window canvases and visible regions know when to
+  // refresh.
   uint64_t generation = 1;
 
   HWND focus = 0;
@@ -82,8 +97,12 @@ struct TWindowState {
   TCaret caret;
   uint32_t caretBlink = 500;
   TScreenPresenter* presenter = nullptr;
-  // Screen area changed since the last presentation, screen coordinates.
+  // The program's handler of exceptions that the loop's work lets out (null: the platform's own).
+  TExceptionHandler exceptionHandler;
+  // Screen area changed since the last presentation, screen coordinates, while a presenter is set: the region, and
+  // the rectangles marked since it was last brought up to date (joined in one step, however many there are).
   TRegion dirty;
+  std::vector<TRect> dirtyPending;
   // Made on first use: the canvas for a window that is gone, which touches nothing.
   std::unique_ptr<gfx::TCanvas> nowhere;
 };
@@ -93,8 +112,12 @@ TWindowState& State();
 void ReleaseWindowState();
 // The window of the handle, or null.
 TWindow* Find(HWND window);
-// Marks a screen area as changed for the presenter.
+// Marks a screen area as changed for the presenter (nothing without one: setting one marks the whole screen).
 void MarkDirty(const TRect& screenRect);
+// The changed screen area, and no more of it pending.
+TRegion TakeDirty();
+// GetVisibleRegion, kept with the window until the geometry changes.
+const TRegion& VisibleRegion(TWindow& w);
 // Adds the screen area to the update region of every visible window it shows in (with erase).
 void InvalidateScreenArea(const TRect& screenRect);
 // Called when a window goes away: focus, capture, hover, active window, timers, caret and posted messages let go.

@@ -48,10 +48,14 @@ class RelayHub:
         return path
 
     def stop(self):
-        """SIGTERM and wait; the exit status."""
+        """SIGTERM and wait (a server that does not end in time is killed); the exit status."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
-            self.process.wait(timeout=60)
+            try:
+                self.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
         self.stderr.close()
         return self.process.returncode
 

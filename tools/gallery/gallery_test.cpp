@@ -10,18 +10,22 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "components/labels.h"
 #include "components/numeditor.h"
 #include "components/registration.h"
 #include "components/texteditor.h"
 #include "components/timelabel.h"
 #include "platform/gfx/png.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/input.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_testing.h"
 
@@ -100,6 +104,114 @@ TEST_F(Gallery, TheSampleTouchedAndTypedLooksLikeTheReference) {
     differing += differs;
   }
   EXPECT_LE(differing, static_cast<int>(w * h / 100)) << "compare " << shot << " with " << kReference;
+}
+
+TEST_F(Gallery, AnErrorOfAHandlerShowsInTheStatusBarAndTheFormGoesOn) {
+  TGalleryForm form;
+  LoadForm(form, kSample.c_str());
+  TGalleryErrors errors(form);
+  auto* amount = classes::As<components::TNumEditor>(form.FindComponent("Amount"));
+  auto* status = classes::As<components::TGStatusBar>(form.FindComponent("Status"));
+  // Cents entry without a length limit: thirteen digits make a whole part past the 32-bit range, which the
+  // conversion refuses as it raises (twelve are the most).
+  amount->SetCentsEntry(true);
+  amount->SetMaxLength(0);
+  form.Show();
+  ui::ProcessAllMessages();
+  auto touch = [&](const char* name) {
+    auto* c = classes::As<ui::TControl>(form.FindComponent(name));
+    ui::Click(c->ClientToScreen({c->Width() / 2, c->Height() / 2}));
+    ui::ProcessAllMessages();
+  };
+  touch("Amount");
+  for (const char* key : {"Key1", "Key2", "Key3", "Key4", "Key5"}) touch(key);
+  for (int i = 0; i < 7; ++i) touch("Key0");
+  EXPECT_EQ(amount->Text(), "1234500000.00");
+  ::testing::internal::CaptureStderr();
+  touch("Key0");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "EConvertError: '12345000000' is not a valid integer value\n");
+  EXPECT_EQ(status->Text(), "'12345000000' is not a valid integer value");
+  EXPECT_EQ(amount->Text(), "1234500000.00");
+  // The form is still there and takes the next key.
+  touch("KeyBack");
+  EXPECT_EQ(amount->Text(), "123450000.00");
+  ui::SaveScreenshot(ui::testing::OutputPath("gallery-error.png").c_str());
+}
+
+TEST_F(Gallery, TheBackKeyDeletesInTheEditorThatHasTheFocus) {
+  TGalleryForm form;
+  LoadForm(form, kSample.c_str());
+  form.Show();
+  ui::ProcessAllMessages();
+  auto touch = [&](const char* name) {
+    auto* c = classes::As<ui::TControl>(form.FindComponent(name));
+    ui::Click(c->ClientToScreen({c->Width() / 2, c->Height() / 2}));
+    ui::ProcessAllMessages();
+  };
+  auto* guest = classes::As<components::TGEditor>(form.FindComponent("Guest"));
+  auto* amount = classes::As<components::TNumEditor>(form.FindComponent("Amount"));
+  touch("Guest");
+  for (uint8_t key : {'V', 'F', 'R'}) ui::PressKey(key);
+  touch("Key7");
+  ui::ProcessAllMessages();
+  EXPECT_EQ(guest->Text(), "\xCC\xC0\xCA" "7");
+  touch("KeyBack");
+  touch("KeyBack");
+  EXPECT_EQ(guest->Text(), "\xCC\xC0");
+  EXPECT_EQ(guest->CaretPos(), 3);
+  touch("Amount");
+  for (const char* key : {"Key4", "Key2", "KeyBack"}) touch(key);
+  EXPECT_EQ(amount->Text(), "4");
+  EXPECT_EQ(guest->Text(), "\xCC\xC0");
+}
+
+// The relative luminance of a colour (0 black to 1 white), and the contrast of two colours (1 to 21).
+double Luminance(gfx::TColor c) {
+  auto channel = [](uint8_t v) {
+    const double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(gfx::GetRValue(c)) + 0.7152 * channel(gfx::GetGValue(c)) + 0.0722 * channel(gfx::GetBValue(c));
+}
+double Contrast(gfx::TColor a, gfx::TColor b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(Gallery, CaptionsOnGradientsReadAtRestAndPressed) {
+  // The caption against the face right beside each of its lines: the title on its gradient (from near white), and
+  // the pay button's caption at rest and held down (its pressed gradient lightens towards the bottom).
+  TGalleryForm form;
+  LoadForm(form, kSample.c_str());
+  form.Show();
+  ui::ProcessAllMessages();
+  auto worstContrast = [](const components::TBasePanel& c, gfx::TColor text) {
+    const gfx::TBitmap shot = ui::Screenshot();
+    const gfx::TPoint o = c.ClientToScreen({0, 0});
+    const gfx::TRect client = c.ClientRect();
+    double worst = 21;
+    for (int32_t y = client.top; y < client.bottom; ++y) {
+      bool ink = false;
+      gfx::TColor face = shot.Pixel(o.x + client.left + 2, o.y + y);
+      for (int32_t x = client.left; x < client.right; ++x) ink = ink || shot.Pixel(o.x + x, o.y + y) == text;
+      if (ink) worst = std::min(worst, Contrast(text, face));
+    }
+    return worst;
+  };
+  auto* title = classes::As<components::TGLabel>(form.FindComponent("Title"));
+  auto* pay = classes::As<components::TGCustomButton>(form.FindComponent("Pay"));
+  EXPECT_GE(worstContrast(*title, title->Font()->Color()), 4.5);
+  EXPECT_GE(worstContrast(*pay, pay->FontColor()), 4.5);
+  const gfx::TPoint middle = pay->ClientToScreen({pay->Width() / 2, pay->Height() / 2});
+  ui::InjectMouseMove(middle);
+  ui::InjectButton(true, true, middle);
+  ui::ProcessAllMessages();
+  ASSERT_TRUE(pay->Pressed());
+  EXPECT_EQ(pay->PanelStyle(), components::ps3dGradPressed);
+  EXPECT_GE(worstContrast(*pay, pay->FontColor()), 4.5);
+  ui::SaveScreenshot(ui::testing::OutputPath("gallery-pressed.png").c_str());
+  ui::InjectButton(true, false, middle);
+  ui::ProcessAllMessages();
 }
 
 }  // namespace

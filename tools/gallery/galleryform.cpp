@@ -49,7 +49,14 @@ void TGalleryForm::KeypadPress(classes::TObject* sender) {
   auto* button = classes::As<TGCustomButton>(sender);
   if (!button || button->Text().IsEmpty() || !button->HandleAllocated()) return;
   char c = button->Text()[0];
-  if (c == '<') c = 'D';
+  if (c == '<') {
+    // Backspace as each editor understands it: the text editor by its key, the numeric editor by the character "D".
+    if (auto* text = classes::As<TGEditor>(InputTarget())) {
+      text->Perform(ui::CN_KEYDOWN, ui::VK_BACK, ui::MakeKeyLParam(1, 0, 0));
+      return;
+    }
+    c = 'D';
+  }
   // Routed up from the button to the form, which names the editor that takes it.
   ui::SendMessage(button->Handle(), GM_INPUTCHAR, 0, static_cast<unsigned char>(c));
 }
@@ -62,6 +69,17 @@ void TGalleryForm::PayPress(classes::TObject*) {
   if (status)
     status->SetText(rtl::AnsiString("Paid ") + rtl::IntToStr(progress->Position()) + " of " + rtl::IntToStr(progress->Max()));
 }
+
+void TGalleryForm::ShowError(const ui::TLoopException& e) {
+  if (auto* status = classes::As<TGStatusBar>(FindComponent("Status"))) status->SetText(e.message);
+  ui::ShowException(e);
+}
+
+TGalleryErrors::TGalleryErrors(TGalleryForm& form) {
+  ui::SetExceptionHandler([&form](const ui::TLoopException& e) { form.ShowError(e); });
+}
+
+TGalleryErrors::~TGalleryErrors() { ui::SetExceptionHandler(nullptr); }
 
 namespace {
 
@@ -104,12 +122,14 @@ void DrawCup(ui::TBitmap& picture) {
 void MakeSampleForm(TGalleryForm& form) {
   form.SetName("Gallery");
 
+  // A label's gradient starts near white (a label does not carry a GradColor of its own) and ends in Color: a light
+  // face under dark text reads from the top to the bottom.
   auto* title = Make<TGLabel>(form, &form, "Title", 10, 10, 450, 36);
   title->SetPanelStyle(ps3dGrad);
-  title->SetColor(gfx::RGB(52, 101, 164));
+  title->SetColor(gfx::RGB(150, 185, 230));
   title->Font()->SetFontType(ftProp20);
   title->Font()->SetBold(true);
-  title->Font()->SetColor(gfx::clWhite);
+  title->Font()->SetColor(gfx::RGB(16, 42, 92));
   title->SetHorAlign(thCenter);
   title->SetVerAlign(tvCenter);
   title->SetCaption("Orbelin touch gallery");
@@ -123,7 +143,8 @@ void MakeSampleForm(TGalleryForm& form) {
   clock->SetHorAlign(thCenter);
   clock->SetVerAlign(tvCenter);
 
-  auto* amountCaption = Make<TGLabel>(form, &form, "AmountCaption", 10, 56, 210, 20);
+  // Captions line up with the text of their editors (their border and the editors' five pixels of margin).
+  auto* amountCaption = Make<TGLabel>(form, &form, "AmountCaption", 16, 56, 204, 20);
   amountCaption->SetColor(form.Color());
   amountCaption->Font()->SetFontType(ftProp13);
   amountCaption->Font()->SetColor(gfx::RGB(220, 220, 220));
@@ -153,7 +174,7 @@ void MakeSampleForm(TGalleryForm& form) {
     key->OnButtonPress = TOnButtonPress::Bind<&TGalleryForm::KeypadPress>(&form);
   }
 
-  auto* nameCaption = Make<TGLabel>(form, &form, "NameCaption", 230, 56, 250, 20);
+  auto* nameCaption = Make<TGLabel>(form, &form, "NameCaption", 236, 56, 244, 20);
   nameCaption->SetColor(form.Color());
   nameCaption->Font()->SetFontType(ftProp13);
   nameCaption->Font()->SetColor(gfx::RGB(220, 220, 220));
@@ -167,10 +188,13 @@ void MakeSampleForm(TGalleryForm& form) {
   name->SetHint("Guest name");
   name->SetMaxLength(20);
 
-  auto* note = Make<TGStaticText>(form, &form, "Note", 230, 126, 250, 92);
+  // The note in a frame, with room around its text.
+  auto* noteFrame = Make<TGPanel>(form, &form, "NoteFrame", 230, 126, 250, 92);
+  noteFrame->SetBorderWidth(1);
+  noteFrame->SetColor(gfx::RGB(255, 252, 230));
+  auto* note = Make<TGStaticText>(form, noteFrame, "Note", 7, 6, 236, 80);
   note->SetPanelStyle(psNormal);
-  note->SetBorderWidth(1);
-  note->SetColor(gfx::RGB(255, 252, 230));
+  note->SetColor(noteFrame->Color());
   note->Font()->SetFontType(ftProp13);
   note->SetLineHeight(17);
   note->SetWordWrap(true);
@@ -191,12 +215,15 @@ void MakeSampleForm(TGalleryForm& form) {
   picture->SetTransparent(true);
   picture->SetPicture(&cup);
 
+  // A gradient button is lighter at the top, and pressed its bottom lightens by 100 a channel: a dark caption reads
+  // in both.
   auto* pay = Make<TGMNButton>(form, &form, "Pay", 490, 186, 140, 80);
   pay->SetButtonLayout(blGrad);
-  pay->SetColor(gfx::RGB(78, 154, 6));
-  pay->SetGradColor(gfx::RGB(138, 226, 52));
-  pay->SetFontColor(gfx::clWhite);
-  pay->SetText("Pay and close the table");
+  pay->SetColor(gfx::RGB(115, 210, 22));
+  pay->SetGradColor(gfx::RGB(183, 240, 120));
+  pay->SetFontColor(gfx::RGB(25, 50, 5));
+  pay->SetFontType(ftProp20);
+  pay->SetText("Pay and close\nthe table");
   pay->OnButtonPress = TOnButtonPress::Bind<&TGalleryForm::PayPress>(&form);
 
   auto* table = Make<TGButton>(form, &form, "Table", 230, 252, 250, 98);
@@ -205,6 +232,7 @@ void MakeSampleForm(TGalleryForm& form) {
   table->SetPicture(&cup);
   table->SetTransparent(true);
   table->SetText("Table 12, hall");
+  table->SetFontType(ftProp24);  // the largest kind that fits would run up to the bevel
   table->BLabel()->SetVisible(true);
   table->BLabel()->SetNumber(12);
   table->BLabel()->SetColor(gfx::RGB(206, 92, 0));
@@ -214,10 +242,14 @@ void MakeSampleForm(TGalleryForm& form) {
   auto* off = Make<TGButton>(form, &form, "Closed", 490, 276, 140, 74);
   off->SetColor(gfx::RGB(136, 138, 133));
   off->SetText("Closed");
+  off->SetFontType(ftProp24);
   off->SetEnabled(false);
 
+  // A border in the bar's own colour keeps its text off the screen's edge.
   auto* status = Make<TGStatusBar>(form, &form, "Status", 0, 360, 640, 40);
   status->SetColor(gfx::RGB(46, 52, 54));
+  status->SetBorderWidth(10);
+  status->SetBorderColor(status->Color());
   status->SetFontColor(gfx::RGB(238, 238, 236));
   status->SetFontType(ftProp16);
   status->SetHorAlign(thLeft);

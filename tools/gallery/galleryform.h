@@ -5,6 +5,7 @@
 #pragma once
 
 #include "components/buttons.h"
+#include "platform/ui/eventloop.h"
 #include "platform/ui/form.h"
 
 namespace gallery {
@@ -17,14 +18,28 @@ class TGalleryForm : public ui::TForm {
   static void Publish(classes::Publisher<TGalleryForm>& p);
   void WndProc(ui::TMessage& m) override;
 
-  // A keypad button: its caption's first character goes to the target editor as GM_INPUTCHAR ("<" as the
-  // numeric editors' backspace, "D").
+  // A keypad button: its caption's first character goes to the target editor as GM_INPUTCHAR; "<" is Backspace,
+  // which a text editor takes as its key and a numeric editor as the character "D".
   void KeypadPress(classes::TObject* sender);
   // The pay button: the progress bar (named "Progress") moves a tenth on, the status bar ("Status") tells it.
   void PayPress(classes::TObject* sender);
 
   // The editor typed characters go to: the focused editor, else the component named "Amount".
   ui::TWinControl* InputTarget() const;
+
+  // The gallery's handler of exceptions that the event loop's work lets out (an amount too large for cents entry,
+  // say): the message goes into the status bar ("Status") and, as the platform reports it, to the standard error
+  // stream; the loop goes on.
+  void ShowError(const ui::TLoopException& e);
+};
+
+// Makes the form's ShowError the event loop's exception handler while it lives.
+class TGalleryErrors {
+ public:
+  explicit TGalleryErrors(TGalleryForm& form);
+  ~TGalleryErrors();
+  TGalleryErrors(const TGalleryErrors&) = delete;
+  TGalleryErrors& operator=(const TGalleryErrors&) = delete;
 };
 
 // Fills `form` with the sample: a keypad on a panel, a numeric and a text editor, labels, a clock, a static text,

@@ -3,7 +3,9 @@
 // (the letters come from the Russian layout whatever the keyboard's layout). With --headless it touches and types
 // by itself and, with --screenshot FILE, writes the screen as a PNG. --clock HH:MM:SS stops the clock at that time
 // (and the caret's blinking with it), for screenshots that can be compared. --write-sample FILE writes the built-in
-// sample form as a stream file and ends; without a FORM file the built-in sample is shown.
+// sample form as a stream file and ends; without a FORM file the built-in sample is shown. An error that a handler
+// raises (an amount too large for cents entry) shows in the status bar and on the standard error stream; the form
+// goes on.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
       } else {
         gallery::LoadForm(form, formFile.c_str());
       }
+      gallery::TGalleryErrors errors(form);
       form.Show();
       ui::ProcessAllMessages();
       if (headless) {

@@ -37,13 +37,13 @@ std::vector<unsigned char> Short(const std::string& text) {
 }
 
 // Argument values that own their texts.
-class Args {
+class KernelArgs {
  public:
-  ~Args() {
+  ~KernelArgs() {
     for (NvVarRec& v : values_)
       if (v.VType == NV_VK_STRING) nvheap::FreeText(v.VString);
   }
-  Args& Integer(int32_t value) {
+  KernelArgs& Integer(int32_t value) {
     NvVarRec v{};
     v.VWord = 0;
     v.VInteger = value;
@@ -51,7 +51,7 @@ class Args {
     values_.push_back(v);
     return *this;
   }
-  Args& Text(const std::string& text) {
+  KernelArgs& Text(const std::string& text) {
     NvVarRec v{};
     v.VString = nvheap::MakeText(text);
     v.VType = NV_VK_STRING;
@@ -71,7 +71,7 @@ struct Answer {
   std::vector<std::string> texts;
 };
 
-Answer Call(const std::string& proc, const Args& args) {
+Answer Call(const std::string& proc, const KernelArgs& args) {
   NvVarRec* results = nullptr;
   Answer answer;
   answer.ok = RPCExecWArgsVarRec(&gModule, Short("RELAYHUB").data(), Short(proc).data(), args.values().data(),
@@ -150,18 +150,18 @@ TEST(RelayhubProcess, ServesTheKernelsClientAndStopsCleanlyOnSigterm) {
   setenv("NORVANE_SERVERS", servers.c_str(), 1);
   ASSERT_EQ(1, RPCInit(Short("Orbix").data(), ""));
 
-  EXPECT_TRUE(Call("RefCanLoadCollections", Args().Text("7.1.18.10").Integer(5)).ok);
-  Answer refused = Call("RefCanLoadCollections", Args().Text("7.0").Integer(5));
+  EXPECT_TRUE(Call("RefCanLoadCollections", KernelArgs().Text("7.1.18.10").Integer(5)).ok);
+  Answer refused = Call("RefCanLoadCollections", KernelArgs().Text("7.0").Integer(5));
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.error.find("client version 7.0 is not supported"), std::string::npos) << refused.error;
 
-  Answer dates = Call("RPCGetMonReport", Args().Integer(0));
+  Answer dates = Call("RPCGetMonReport", KernelArgs().Integer(0));
   ASSERT_TRUE(dates.ok) << dates.error;
   ASSERT_EQ(dates.values.size(), 1u);
   EXPECT_EQ(dates.values[0].VType, NV_VK_STRING);
   EXPECT_EQ(ParseReportText(dates.texts[0]).rows.size(), 3u);
 
-  Answer positions = Call("RPCGetMonReport", Args().Integer(22).Integer(1));
+  Answer positions = Call("RPCGetMonReport", KernelArgs().Integer(22).Integer(1));
   ASSERT_TRUE(positions.ok) << positions.error;
   ASSERT_EQ(positions.values.size(), 2u);
   EXPECT_EQ(positions.values[1].VType, NV_VK_INTEGER);
@@ -169,13 +169,13 @@ TEST(RelayhubProcess, ServesTheKernelsClientAndStopsCleanlyOnSigterm) {
   EXPECT_EQ(ParseReportText(positions.texts[0]).rows.size(), 10u);
 
   // A hall plan payload of 6 MB: the 1920x1080 picture with its label collection.
-  Answer picture = Call("RPCGetMonReport", Args().Integer(14).Integer(1).Integer(7).Text("/tmp/"));
+  Answer picture = Call("RPCGetMonReport", KernelArgs().Integer(14).Integer(1).Integer(7).Text("/tmp/"));
   ASSERT_TRUE(picture.ok) << picture.error;
   ASSERT_EQ(picture.values.size(), 1u);
   EXPECT_GT(picture.texts[0].size(), 1920u * 1080u * 3u);
   EXPECT_NE(picture.texts[0].find("\x0eTHallPlanItems"), std::string::npos);
 
-  Answer message = Call("RPCGetMonReport", Args().Integer(18).Text(ToNetworkText("Бар")).Text("private words"));
+  Answer message = Call("RPCGetMonReport", KernelArgs().Integer(18).Text(ToNetworkText("Бар")).Text("private words"));
   ASSERT_TRUE(message.ok) << message.error;
   EXPECT_EQ(ParseReportText(message.texts[0]).rows.at(0).at(1), ToNetworkText("Бар"));
   RPCFinalize();

@@ -21,6 +21,7 @@
 #include "tools/relayhub/testdir.h"
 
 namespace relayhub {
+namespace reporttexts {  // named: the tests of this executable compile as one unit
 namespace {
 
 using Args = std::vector<CallValue>;
@@ -146,4 +147,5 @@ TEST(ReportTexts, EveryAnswerStaysByteForByte) {
 }
 
 }  // namespace
+}  // namespace reporttexts
 }  // namespace relayhub
