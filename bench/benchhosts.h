@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "include/orbelin.h"
+#include "platform/rtl/filesystem.h"
 
 namespace monitorbench {
 
@@ -98,12 +99,14 @@ Fn Symbol(void* library, const char* name) {
 class LoadedMonitor {
  public:
   LoadedMonitor(const char* station, uint16_t port) {
-    if (!mkdtemp(dir_)) {
+    // A fresh folder in the temporary folder TMPDIR names.
+    dir_ = rtl::ToFileSystemPath((rtl::TemporaryFolder() + "orbelin_bench_XXXXXX").View());
+    if (!mkdtemp(dir_.data())) {
       error_ = "no temporary folder";
       return;
     }
     madeDir_ = true;
-    const std::string config = std::string(dir_) + "/bench.ini";
+    const std::string config = dir_ + "/bench.ini";
     if (FILE* f = std::fopen(config.c_str(), "w")) {
       std::fprintf(f, "[Config]\nStation=%s\n[Norvane]\nRELAYHUB=127.0.0.1:%u\n", station, port);
       std::fclose(f);
@@ -119,7 +122,8 @@ class LoadedMonitor {
     releaseArgs_ = Symbol<decltype(&OrbReleaseArgs)>(library_, "OrbReleaseArgs");
     newArgs_ = Symbol<decltype(&OrbNewArgs)>(library_, "OrbNewArgs");
     setInteger_ = Symbol<decltype(&OrbSetInteger)>(library_, "OrbSetInteger");
-    configText_ = Symbol<decltype(&OrbNewText)>(library_, "OrbNewText")(config.data(), config.size());
+    const std::string hostConfig = (rtl::FromFileSystemPath(dir_) + "/bench.ini").ToStd();  // as a host names it
+    configText_ = Symbol<decltype(&OrbNewText)>(library_, "OrbNewText")(hostConfig.data(), hostConfig.size());
     args_ = Args({1});
     if (Report() != 0) error_ = "the first report failed";
   }
@@ -132,8 +136,8 @@ class LoadedMonitor {
       dlclose(library_);
     }
     if (madeDir_) {
-      const std::string cleanup = "rm -rf '" + std::string(dir_) + "'";
-      if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_);
+      const std::string cleanup = "rm -rf '" + dir_ + "'";
+      if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
     }
   }
   LoadedMonitor(const LoadedMonitor&) = delete;
@@ -159,7 +163,7 @@ class LoadedMonitor {
   const char* Text() const { return text_; }
 
  private:
-  char dir_[26] = "/tmp/orbelin_bench_XXXXXX";
+  std::string dir_;
   bool madeDir_ = false;
   void* library_ = nullptr;
   const char* error_ = nullptr;

@@ -13,6 +13,7 @@
 #include "bench/jpeg_baseline.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/jpeg.h"
+#include "platform/rtl/filesystem.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ using namespace gfx;
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 constexpr int kLabels = 200;
 
-std::string Scratch(const char* name) { return std::string("/tmp/orb_gfx_bench_") + name; }
+// Files in the temporary folder TMPDIR names.
+std::string Scratch(const char* name) { return (rtl::TemporaryFolder() + "orb_gfx_bench_" + name).ToStd(); }
 
 // A picture with smooth areas, edges and fine texture, as a floor plan photo or drawing has.
 const rtl::TMemoryStream& SourceBmp() {

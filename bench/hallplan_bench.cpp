@@ -18,6 +18,7 @@
 #include "monitor/hallplanitems.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/jpeg.h"
+#include "platform/rtl/filesystem.h"
 #include "rpc/varrec.h"
 #include "tools/relayhub/hallpicture.h"
 #include "tools/relayhub/hallplanpayload.h"
@@ -26,7 +27,8 @@ namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 constexpr int kColumns = 20, kRows = 10;  // 200 tables
-const std::string kFolder = "/tmp/orb_hallplan_bench_";
+// Files in the temporary folder TMPDIR names.
+const std::string kFolder = (rtl::TemporaryFolder() + "orb_hallplan_bench_").ToStd();
 const std::string kBase = kFolder + "plan1";
 
 struct Plan {
@@ -68,7 +70,8 @@ gfx::TBitmap DecodedPicture() {
   return picture;
 }
 
-// A monitor context as ReportProc leaves it after the remote call: kind 14, plan 1, number 1, the folder.
+// A monitor context as ReportProc leaves it after the remote call: kind 14, plan 1, number 1, the folder, and a
+// payload of its own, as the kernel hands each request a text of its own (DrawHallPlan takes it and draws in it).
 struct Context {
   monitor::TMonParam param;
   Context() {
@@ -78,8 +81,10 @@ struct Context {
     param.Args[1] = rpc::MakeInteger(1);
     param.Args[2] = rpc::MakeInteger(1);
     param.Args[3] = rpc::MakeText(kFolder);
-    param.ResultText = rtl::AnsiString(SamplePlan().payload);  // DrawHallPlan only reads it
+    Receive();
   }
+  // The next request's payload, made before the drawing is timed.
+  void Receive() { param.ResultText = rtl::AnsiString(SamplePlan().payload); }
   void Draw() {
     if (monitor::DrawHallPlan(param).IsEmpty()) std::abort();
   }
@@ -97,13 +102,19 @@ void BM_DrawHallPlan(benchmark::State& state) {
   Context context;
   context.Draw();  // faces and glyphs are cached by the first run, as in a long-lived library
   const gfx::TBitmap picture = DecodedPicture();
-  for (auto _ : state) context.Draw();
+  for (auto _ : state) {
+    state.PauseTiming();
+    context.Receive();
+    state.ResumeTiming();
+    context.Draw();
+  }
   double bare = 0;
   auto draw = [&] { context.Draw(); };
   auto baseline = [&] { BareEncode(picture); };
-  state.counters["x_bare_encode"] = orbbench::MedianRatio(draw, baseline, false, bare);
+  auto receive = [&] { context.Receive(); };
+  state.counters["x_bare_encode"] = orbbench::MedianRatio(draw, baseline, false, bare, receive);
   state.counters["bare_encode_ms"] = bare * 1e3;
-  state.counters["x_bare_encode_1cpu"] = orbbench::MedianRatio(draw, baseline, true, bare);
+  state.counters["x_bare_encode_1cpu"] = orbbench::MedianRatio(draw, baseline, true, bare, receive);
 }
 BENCHMARK(BM_DrawHallPlan)->Unit(benchmark::kMillisecond);
 
@@ -137,7 +148,7 @@ void BM_StepSaveBmp(benchmark::State& state) {
   const gfx::TBitmap picture = DecodedPicture();
   const rtl::AnsiString path(kBase + ".bmp");
   for (auto _ : state) {
-    ::unlink(path.c_str());
+    ::unlink(rtl::ToFileSystemPath(path.View()).c_str());
     picture.SaveToFile(path);
   }
 }
@@ -156,7 +167,7 @@ void BM_StepSaveJpeg(benchmark::State& state) {
     gfx::TJPEGImage jpeg;
     jpeg.Assign(picture);
     jpeg.SetCompressionQuality(60);
-    ::unlink(path.c_str());
+    ::unlink(rtl::ToFileSystemPath(path.View()).c_str());
     jpeg.SaveToFile(path);
   }
 }

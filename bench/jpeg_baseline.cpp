@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/rtl/filesystem.h"
+
 namespace orbbench {
 namespace {
 
@@ -35,7 +37,8 @@ class PinnedToThisProcessor {
 
 }  // namespace
 
-void BareJpegEncode(const gfx::TBitmap& pixels, const std::string& target) {
+void BareJpegEncode(const gfx::TBitmap& pixels, const std::string& path) {
+  const std::string target = rtl::ToFileSystemPath(path);
   const std::string fresh = target + ".new";
   std::remove(fresh.c_str());
   FILE* out = std::fopen(fresh.c_str(), "wbx");
@@ -63,7 +66,7 @@ void BareJpegEncode(const gfx::TBitmap& pixels, const std::string& target) {
 }
 
 double MedianRatio(const std::function<void()>& ours, const std::function<void()>& bare, bool oneProcessor,
-                   double& bareSeconds) {
+                   double& bareSeconds, const std::function<void()>& prepare) {
   std::optional<PinnedToThisProcessor> pin;
   if (oneProcessor) pin.emplace();
   constexpr int kRuns = 31;
@@ -75,6 +78,7 @@ double MedianRatio(const std::function<void()>& ours, const std::function<void()
   };
   for (int i = 0; i < kRuns; ++i) {
     bareTimes.push_back(time(bare));
+    if (prepare) prepare();
     ourTimes.push_back(time(ours));
   }
   std::sort(ourTimes.begin(), ourTimes.end());

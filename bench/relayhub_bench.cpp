@@ -31,9 +31,10 @@ namespace {
 class RelayhubProcess {
  public:
   RelayhubProcess() {
-    if (!mkdtemp(dir_)) return;
-    const std::string portFile = std::string(dir_) + "/port", db = std::string(dir_) + "/hub.db",
-                      log = std::string(dir_) + "/requests.log";
+    // A fresh folder in the temporary folder TMPDIR names.
+    dir_ = rtl::ToFileSystemPath((rtl::TemporaryFolder() + "orbelin_relayhub_XXXXXX").View());
+    if (!mkdtemp(dir_.data())) return;
+    const std::string portFile = dir_ + "/port", db = dir_ + "/hub.db", log = dir_ + "/requests.log";
     pid_ = fork();
     if (pid_ == 0) {
       const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -55,8 +56,8 @@ class RelayhubProcess {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
-    const std::string cleanup = "rm -rf '" + std::string(dir_) + "'";
-    if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_);
+    const std::string cleanup = "rm -rf '" + dir_ + "'";
+    if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
   }
   RelayhubProcess(const RelayhubProcess&) = delete;
   RelayhubProcess& operator=(const RelayhubProcess&) = delete;
@@ -70,7 +71,7 @@ class RelayhubProcess {
   }
 
  private:
-  char dir_[29] = "/tmp/orbelin_relayhub_XXXXXX";
+  std::string dir_;
   pid_t pid_ = -1;
   uint16_t port_ = 0;
   clockid_t clock_{};

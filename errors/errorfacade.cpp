@@ -5,6 +5,7 @@
 #include "errors/errorrec.h"
 #include "errors/exceptions.h"
 #include "qualmex32.h"
+#include "platform/rtl/filesystem.h"
 #include "platform/rtl/format.h"
 
 namespace errors {
@@ -50,7 +51,9 @@ void ProcessError(int32_t code, std::string_view text) {
 }
 
 void SetLogFile(std::string_view path) {
-  rtl::ShortString shortPath(path);
+  // Cut to 255 characters as the system hands it over, then named as the error library opens it (a name longer
+  // than 255 bytes in the file system's form is cut there too).
+  rtl::ShortString shortPath(rtl::ToNarrowFileSystemPath(path.substr(0, 255)));
   SetLogFileInfo(0, shortPath.Bytes(), 1048576, 65536);
 }
 

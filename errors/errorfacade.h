@@ -15,7 +15,8 @@ namespace errors {
 // Logs and reports one error; raises ProcessErrorException when the error library asks for it. Texts longer than
 // 255 characters are cut.
 void ProcessError(int32_t code, std::string_view text);
-// Points the error library's log at `path` (cut to 255 characters).
+// Points the error library's log at `path`, a path as hosts write it ('\' or '/' between folders, in the system
+// code page), cut to 255 characters and handed over in the file system's form.
 void SetLogFile(std::string_view path);
 void ExceptErrorList(std::initializer_list<int32_t> codes);
 void ClearErrorSpecialsList(std::initializer_list<int32_t> codes);

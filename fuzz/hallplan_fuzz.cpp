@@ -12,21 +12,24 @@
 #include "Standart/comprw.h"
 #include "monitor/hallplan.h"
 #include "platform/gfx/textengine.h"
+#include "platform/rtl/filesystem.h"
 #include "rpc/varrec.h"
 
 namespace {
 
-std::string gFolder;  // with its trailing '/'
+std::string gFolder;                // with its trailing '/', as the host names it
+rtl::FileSystemPath gFileSystemFolder;  // the same folder as the file system names it
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/orb_hallplan_fuzz_XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  gFolder = std::string(pattern) + "/";
+  // A fresh folder in the temporary folder TMPDIR names.
+  gFileSystemFolder = rtl::ToFileSystemPath((rtl::TemporaryFolder() + "orb_hallplan_fuzz_XXXXXX").View());
+  if (!mkdtemp(gFileSystemFolder.data())) std::abort();
+  gFolder = rtl::FromFileSystemPath(gFileSystemFolder).ToStd() + "/";
   standart::LoadCompRW();
   std::atexit([] {
-    std::filesystem::remove_all(gFolder);
+    std::filesystem::remove_all(gFileSystemFolder);
     // As the library's unload step does: no fontconfig configuration is left for the leak check at exit.
     gfx::ReleaseTextEngine();
   });
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (...) {
     // A clean refusal: the report answers 1.
   }
-  for (const auto& entry : std::filesystem::directory_iterator(gFolder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(gFileSystemFolder)) {
     const std::string file = entry.path().filename().string();
     if (file != "fuzz7.bmp" && file != "fuzz7.jpg") std::abort();
     std::filesystem::remove(entry.path());

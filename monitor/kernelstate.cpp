@@ -7,6 +7,7 @@
 #include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
 #include "norvane.h"
+#include "platform/rtl/filesystem.h"
 #include "rpc/rpcbinding.h"
 
 namespace monitor {
@@ -22,7 +23,8 @@ constexpr int32_t kClientLevel = 5;
 bool InitializeKernel(const TMonParam& context) {
   const rtl::ShortString station(context.StationName.View());
   if (context.ConfigFile.IsEmpty()) return RPCInit(station.Bytes(), KernelInitParam().c_str()) != 0;
-  return RPCInitEx(station.Bytes(), context.ConfigFile.c_str()) != 0;
+  // The kernel reads the [Norvane] section of the file itself.
+  return RPCInitEx(station.Bytes(), rtl::ToNarrowFileSystemPath(context.ConfigFile.View()).c_str()) != 0;
 }
 
 // Whether `text` begins with the procedure's name as a word of its own ("RPCGetMonReport: ...", not

@@ -1,5 +1,6 @@
 #include "monitor/monparam.h"
 
+#include "platform/rtl/filepath.h"
 #include "platform/rtl/inifile.h"
 #include "platform/rtl/locale.h"
 
@@ -37,12 +38,7 @@ void ReadConfig(const rtl::AnsiString& configFile, const rtl::AnsiString& initPa
   context.ConnectEvent.Reset();
 }
 
-rtl::AnsiString LogFileName(std::string_view configFile) {
-  const size_t last = configFile.find_last_of(".\\:/");
-  if (last != std::string_view::npos && configFile[last] == '.')
-    return rtl::AnsiString(configFile.substr(0, last)) + ".log";
-  return rtl::AnsiString(configFile) + ".log";
-}
+rtl::AnsiString LogFileName(std::string_view configFile) { return rtl::ChangeFileExt(configFile, ".log"); }
 
 void CreateContexts() {
   if (!gContexts) gContexts = new std::vector<std::unique_ptr<TMonParam>>();

@@ -50,7 +50,7 @@ TMonParam* FindContext(std::string_view configFile);
 void ReadConfig(const rtl::AnsiString& configFile, const rtl::AnsiString& initParam, TMonParam& context);
 
 // The log file for a configuration path: the extension after the last '.' replaced by ".log", or ".log"
-// appended when the last component has none. '/', '\' and ':' all end a component.
+// appended when the last component has none (rtl::ChangeFileExt: '\', '/' and ':' all end a component).
 rtl::AnsiString LogFileName(std::string_view configFile);
 
 void CreateContexts();

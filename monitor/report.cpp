@@ -1,6 +1,7 @@
 #include "monitor/report.h"
 
 #include <exception>
+#include <optional>
 
 #include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
@@ -27,6 +28,9 @@ rtl::AnsiString ReportLine(const TMonParam& context, const char* format) {
 void ReportProc(TMonParam& context) {
   const uint8_t kind = static_cast<uint8_t>(context.Args[0].VInteger);
   errors::ProcessError(errors::kRpcTraceCode, ReportLine(context, "Orbelin: RPCGetMonReport %s: %s before").View());
+  // The hall plan's fonts are made ready while the server answers.
+  std::optional<HallPlanFontWarmUp> fonts;
+  if (kind == rkHallPlan) fonts.emplace();
   rpc::tVarRecDinamicArray results;
   rpc::ReleaseOnExit releaseResults(results);
   const bool succeeded = rpc::CallRemote(context.ServerName, kReportProc, context.Args.Data(), context.Args.High(),
@@ -42,6 +46,9 @@ void ReportProc(TMonParam& context) {
   if (results.Length() >= 1) context.ResultText = rpc::ValueAsText(results[0]);
   context.ResultCode = 0;
   if (kind == rkHallPlan) {
+    // The context holds the payload alone from here, so that the picture is drawn where it lies in it.
+    rpc::ReleaseOwnedValues(results);
+    fonts->Finish();
     try {
       context.ResultText = DrawHallPlan(context);
       if (context.ResultText.IsEmpty()) context.ResultCode = -1;

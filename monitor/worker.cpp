@@ -7,7 +7,6 @@
 #include "errors/exceptions.h"
 #include "norvane.h"
 #include "travix32.h"
-#include "platform/sys/system.h"
 #include "platform/sys/thread.h"
 #include "rpc/taskbinding.h"
 
@@ -67,10 +66,14 @@ void Serve(const TxSignalRec& signal) {
   }
 }
 
-void WorkerLoop() {
+void WorkerLoop(sys::ManualResetEvent& started) {
   const int32_t self = GetTaskHandle();
-  if (self == -1) return;  // without a task handle nothing can reach the worker; the start poll sees its end
+  if (self == -1) {  // without a task handle nothing can reach the worker; the start poll sees its end
+    started.Set();
+    return;
+  }
   gWorkerTask.store(self, std::memory_order_release);
+  started.Set();
   try {
     while (!gTerminated.load(std::memory_order_acquire)) {
       TxSignalRec signal{};
@@ -124,8 +127,14 @@ bool MonitorClosed() { return gTerminated.load(); }
 
 void StartWorker() {
   if (gTerminated.load()) return;
-  gWorkerThread = new sys::Thread(WorkerLoop);
-  while (gWorkerTask.load(std::memory_order_acquire) == -1 && !gWorkerThread->Finished()) sys::Sleep(kStartPollMs);
+  // The poll of every 50 ms stays as a bound, but the worker's start event ends each wait at once: a first request
+  // does not sleep 50 ms for a worker that is ready within microseconds.
+  // The event lives here: it is destroyed only after the worker's Set has returned from its wait (the worker sets it
+  // on both ways out of its start) or after the thread has ended.
+  sys::ManualResetEvent started;
+  gWorkerThread = new sys::Thread([&started] { WorkerLoop(started); });
+  while (!started.WaitFor(kStartPollMs) && !gWorkerThread->Finished()) {
+  }
 }
 
 void StopWorker() {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/jpeg.h"
 #include "platform/gfx/png.h"
+#include "platform/rtl/filesystem.h"
 #include "tests/fixture.h"
 #include "tools/relayhub/sqlite.h"
 
@@ -304,7 +306,7 @@ TEST_F(HallPlans, EachFailureGivesItsCode) {
       {"two host arguments", Payload(items, bmp), {I(1), I(7)}, -1, ""},
       {"a broken BMP", Payload(items, "BM" + std::string(60, '\x01')), {I(1), I(7), S(pictures_)}, 1,
        "DrawHallPlan: Bitmap image is not valid"},
-      {"no BMP at all", Payload(items, ""), {I(1), I(7), S(pictures_)}, 1, "DrawHallPlan: "},
+      {"no BMP at all", Payload(items, ""), {I(1), I(7), S(pictures_)}, 1, "DrawHallPlan: Bitmap image is not valid"},
       {"a broken collection", Payload(items.substr(0, items.size() - 3), bmp), {I(1), I(7), S(pictures_)}, 1,
        "DrawHallPlan: "},
       {"a collection of another class", Payload(Bytes({5, 0, 0, 0, 4}) + "TXyz" + Bytes({0, 1}), bmp),
@@ -317,9 +319,7 @@ TEST_F(HallPlans, EachFailureGivesItsCode) {
     EXPECT_EQ(r.code, c.code) << c.what;
     EXPECT_EQ(r.text, "") << c.what;
     EXPECT_EQ(r.reason.find(c.reason), 0u) << c.what << ": " << r.reason;
-    if (c.code == -1) {
-      EXPECT_EQ(FilesWritten(), 0u) << c.what;
-    }
+    EXPECT_EQ(FilesWritten(), 0u) << c.what;  // each is found before anything is written
   }
   EXPECT_FALSE(std::filesystem::exists(pictures_ + "none"));
 }
@@ -333,6 +333,75 @@ TEST_F(HallPlans, ABmpWrittenBeforeAFailingJpegStays) {
   EXPECT_EQ(r.reason, "DrawHallPlan: Cannot create file " + pictures_ + "hall7.jpg");
   const gfx::TBitmap drawn = LoadBmp(pictures_ + "hall7.bmp");
   EXPECT_FALSE(DiffBox(drawn, background, gfx::Rect(0, 0, 120, 80)).IsEmpty());
+}
+
+// Paths as hosts write them: '\\' between folders, names in the system code page ("зал" in Windows-1251). The files,
+// the log and the kernel's configuration are found under the file system's form of those names.
+TEST_F(HallPlans, PathsWithBackslashesAndCodePageNamesLandWhereTheyName) {
+  namespace fs = std::filesystem;
+  const std::string hallUtf8 = "\xD0\xB7\xD0\xB0\xD0\xBB", hall1251 = "\xE7\xE0\xEB";
+  const std::string dir = dir_.Path(), hostDir = rtl::FromFileSystemPath(dir).ToStd();
+  for (const char* folder : {"/cfg", "/out/n1"}) fs::create_directories(dir + folder);
+  fs::create_directories(dir + "/" + hallUtf8);
+  const std::string config = ConfigText({{"Station", "Bar2"}}, {{"RELAYHUB", server_.Port()}});
+  WriteFile(dir + "/cfg/bar.ini", config);
+  WriteFile(dir + "/" + hallUtf8 + ".ini", config);
+  {
+    std::lock_guard<std::mutex> g(payloadLock_);
+    payload_ = Payload(Items({}), Bmp(White(4, 4)));
+  }
+  const struct {
+    std::string config, folder;  // as the host writes them
+    std::string text;            // in the code page
+    std::string files, log;      // on disk
+  } cases[] = {
+      {hostDir + "\\cfg\\bar.ini", hostDir + "\\out\\n1\\", "bar7.jpg", dir + "/out/n1/bar7", dir + "/cfg/bar.log"},
+      {hostDir + "/" + hall1251 + ".ini", hostDir + "/" + hall1251 + "\\", hall1251 + "7.jpg",
+       dir + "/" + hallUtf8 + "/" + hallUtf8 + "7", dir + "/" + hallUtf8 + ".log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    Result r = host_->Report(c.config, ORB_RK_HALL_PLAN, {I(1), I(7), S(c.folder)});
+    ASSERT_EQ(r.code, 0) << r.reason;  // the kernel found its server in the file's [Norvane] section
+    EXPECT_EQ(r.text, c.text);
+    EXPECT_TRUE(fs::is_regular_file(c.files + ".bmp"));
+    EXPECT_TRUE(fs::is_regular_file(c.files + ".jpg"));
+    EXPECT_FALSE(LogLines(c.log).empty());
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+}
+
+TEST_F(HallPlans, APictureFileThatCannotBeWrittenIsKept) {
+  const std::string bmp = pictures_ + "hall7.bmp";
+  WriteFile(bmp, "kept");
+  ASSERT_EQ(chmod(bmp.c_str(), 0444), 0);
+  Result r = Draw(Payload(Items({}), Bmp(White(8, 8))));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.text, "");
+  EXPECT_EQ(r.reason, "DrawHallPlan: Cannot create file " + bmp);
+  EXPECT_EQ(ReadFile(bmp), "kept");
+  struct stat info {};
+  ASSERT_EQ(stat(bmp.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_EQ(FilesWritten(), 1u);  // and no JPEG
+}
+
+// A machine without usable fonts (fontconfig given a configuration that names none): the labels cannot be drawn,
+// and the report says so instead of answering a picture without them.
+TEST_F(HallPlans, WithoutAUsableFontTheReportFailsNamingTheFontKind) {
+  const std::string noFonts = dir_.File("no-fonts.conf");
+  WriteFile(noFonts, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n");
+  const char* before = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = before ? before : "";
+  setenv("FONTCONFIG_FILE", noFonts.c_str(), 1);
+  Result r = Draw("127;" + kWorkedExample + Bmp(White(240, 320)) + "!");
+  if (before) setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  else unsetenv("FONTCONFIG_FILE");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.text, "");
+  EXPECT_EQ(r.reason, "DrawHallPlan: no font for the font kind ftProp11 (\"Small Fonts\", 7 pt, bold)");
+  EXPECT_EQ(FilesWritten(), 0u);
 }
 
 // The demo central server: each plan of its database comes back as both files, with every table's label on it.
@@ -426,20 +495,39 @@ TEST_F(CentralHallPlans, EveryPlanIsDrawnWithItsLabelsWhereThePlacementPutsThem)
   }
 }
 
-// The host program names the files it finds beside the report's text, with their sizes.
+// The host program names the files it finds beside the report's text, with their sizes, in the terminal's encoding:
+// a folder with or without its trailing separator, '\\' or '/', and names outside ASCII, which it converts into the
+// code page for the library and back.
 TEST_F(CentralHallPlans, OrbelinReportShowsThePictureFiles) {
-  const std::string command =
-      std::string(ORBELIN_REPORT_PATH) + " " + config_ + " rkHallPlan i:2 i:5 s:" + pictures_ + " 2>&1";
-  std::string output;
-  if (FILE* out = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, out)) output += buffer;
-    EXPECT_EQ(pclose(out), 0) << output;
+  const std::string hall = "\xD0\xB7\xD0\xB0\xD0\xBB";  // "зал" in UTF-8, the terminal's encoding here
+  std::filesystem::create_directory(dir_.Path() + "/" + hall);
+  WriteFile(dir_.File(hall + ".ini"), ReadFile(config_));
+  const struct {
+    std::string config, folder;  // as typed
+    std::string jpeg;            // the text
+    std::string shown;           // the files as shown, without their extension
+    std::string files;           // on disk
+  } cases[] = {
+      {config_, pictures_, "bar5.jpg", pictures_ + "bar5", pictures_ + "bar5"},
+      {config_, dir_.Path() + "/pics", "picsbar5.jpg", dir_.Path() + "/picsbar5", dir_.Path() + "/picsbar5"},
+      {dir_.File(hall + ".ini"), dir_.Path() + "/" + hall + "\\", hall + "5.jpg",
+       dir_.Path() + "/" + hall + "\\" + hall + "5", dir_.Path() + "/" + hall + "/" + hall + "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string command = "LC_ALL=C.UTF-8 " + std::string(ORBELIN_REPORT_PATH) + " '" + c.config +
+                                "' rkHallPlan i:2 i:5 's:" + c.folder + "' 2>&1";
+    std::string output;
+    if (FILE* out = popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, out)) output += buffer;
+      EXPECT_EQ(pclose(out), 0) << output;
+    }
+    ASSERT_TRUE(std::filesystem::exists(c.files + ".jpg")) << output;
+    EXPECT_EQ(output, "code: 0\n" + c.jpeg + "\npicture: " + c.shown + ".bmp (" + std::to_string(640 * 400 * 3 + 54) +
+                          " bytes)\npicture: " + c.shown + ".jpg (" +
+                          std::to_string(std::filesystem::file_size(c.files + ".jpg")) + " bytes)\n");
   }
-  const std::string bmp = pictures_ + "bar5.bmp", jpeg = pictures_ + "bar5.jpg";
-  EXPECT_EQ(output, "code: 0\nbar5.jpg\npicture: " + bmp + " (" + std::to_string(640 * 400 * 3 + 54) +
-                        " bytes)\npicture: " + jpeg + " (" + std::to_string(std::filesystem::file_size(jpeg)) +
-                        " bytes)\n");
 }
 
 }  // namespace

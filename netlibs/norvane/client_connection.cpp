@@ -100,10 +100,15 @@ bool ClientConnection::Exchange(const std::vector<uint8_t>& frame, uint32_t call
   s = ReadAtLeast(fd_.Get(), inbox_, frameSize, 0, deadline, -1, err);
   if (s != IoStatus::Ok)
     return Fail(IoFailure(s, err, "while receiving the reply of server " + quoted(), timeoutMs), error);
-  if (!DecodeReplyBody(inbox_.data() + kHeaderSize, h.bodyLength, reply, why))
+  // A large reply keeps its frame and leaves its texts in it: a 6 MB text is copied once, into the result, not
+  // first into the decoded value.
+  const bool keepFrame = frameSize > kKeptInboxBytes;
+  if (keepFrame) reply.frame = std::move(inbox_);
+  const std::vector<uint8_t>& received = keepFrame ? reply.frame : inbox_;
+  if (!DecodeReplyBody(received.data() + kHeaderSize, h.bodyLength, reply, why, keepFrame))
     return Fail("malformed reply from server " + quoted() + ": " + why, error);
   // Bytes past the reply answer nothing we asked: the connection is out of step and is not used again.
-  if (inbox_.size() > frameSize) fd_.Reset();
+  if (received.size() > frameSize) fd_.Reset();
   if (inbox_.capacity() > kKeptInboxBytes) std::vector<uint8_t>().swap(inbox_);
   return true;
 }

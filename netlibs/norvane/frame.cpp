@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "netlibs/norvane/large_pages.h"
+
 namespace norvane {
 namespace {
 
@@ -27,11 +29,11 @@ class ByteWriter {
     const auto* b = static_cast<const uint8_t*>(p);
     out_.insert(out_.end(), b, b + n);
   }
-  void ShortText(const std::string& s) {
+  void ShortText(std::string_view s) {
     U8(static_cast<uint8_t>(s.size()));
     Raw(s.data(), s.size());
   }
-  void LongText(const std::string& s) {
+  void LongText(std::string_view s) {
     U32(static_cast<uint32_t>(s.size()));
     Raw(s.data(), s.size());
   }
@@ -73,7 +75,18 @@ class ByteReader {
   }
   bool Text(size_t n, std::string& out) {
     if (n > left_) return false;
+    if (n >= kLargePagesFrom) {
+      out.reserve(n);
+      AdviseLargePages(out.data(), n);
+    }
     out.assign(reinterpret_cast<const char*>(p_), n);
+    Skip(n);
+    return true;
+  }
+  // The next `n` bytes where they are, without copying them.
+  bool View(size_t n, std::string_view& out) {
+    if (n > left_) return false;
+    out = std::string_view(reinterpret_cast<const char*>(p_), n);
     Skip(n);
     return true;
   }
@@ -122,9 +135,9 @@ void WriteValue(ByteWriter& w, const WireValue& v) {
       w.Raw(ext, kExtendedSize);
       break;
     }
-    case kShortString: w.ShortText(v.bytes); break;
+    case kShortString: w.ShortText(v.Bytes()); break;
     case kCharPtr:
-    case kString: w.LongText(v.bytes); break;
+    case kString: w.LongText(v.Bytes()); break;
     case kObject:
       w.U32(v.strucLength);
       w.Raw(v.bytes.data(), v.strucLength);
@@ -137,7 +150,8 @@ void WriteValue(ByteWriter& w, const WireValue& v) {
   }
 }
 
-bool ReadValue(ByteReader& r, WireValue& v, std::string& error) {
+// With `borrow`, the characters of tags 6 and 11 stay where they are in the body (WireValue::borrowed).
+bool ReadValue(ByteReader& r, WireValue& v, bool borrow, std::string& error) {
   if (!r.U8(v.tag)) return false;
   bool ok = true;
   switch (v.tag) {
@@ -157,7 +171,11 @@ bool ReadValue(ByteReader& r, WireValue& v, std::string& error) {
     case kExtended: ok = r.Text(kExtendedSize, v.bytes); break;
     case kShortString: ok = r.ShortText(v.bytes); break;
     case kCharPtr:
-    case kString: ok = r.LongText(v.bytes); break;
+    case kString: {
+      uint32_t n = 0;
+      ok = borrow ? r.U32(n) && r.View(n, v.borrowed) : r.LongText(v.bytes);
+      break;
+    }
     case kObject: {
       uint32_t strucLength = 0, dataLength = 0;
       ok = r.U32(strucLength) && strucLength <= r.Left() && r.Peek32(strucLength, dataLength) &&
@@ -177,7 +195,7 @@ bool ReadValue(ByteReader& r, WireValue& v, std::string& error) {
   return ok;
 }
 
-bool ReadValues(ByteReader& r, std::vector<WireValue>& out, std::string& error) {
+bool ReadValues(ByteReader& r, std::vector<WireValue>& out, bool borrow, std::string& error) {
   uint32_t count = 0;
   if (!r.U32(count)) {
     error = "truncated value count";
@@ -190,7 +208,7 @@ bool ReadValues(ByteReader& r, std::vector<WireValue>& out, std::string& error) 
   out.clear();
   out.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
-    if (!ReadValue(r, out[i], error)) {
+    if (!ReadValue(r, out[i], borrow, error)) {
       if (error.empty()) error = "truncated value " + std::to_string(i);
       return false;
     }
@@ -237,9 +255,9 @@ size_t EncodedValueSize(const WireValue& v) {
     case kBoolean:
     case kChar: return 1 + 1;
     case kExtended: return 1 + 10;
-    case kShortString: return 1 + 1 + v.bytes.size();
+    case kShortString: return 1 + 1 + v.Bytes().size();
     case kCharPtr:
-    case kString: return 1 + 4 + v.bytes.size();
+    case kString: return 1 + 4 + v.Bytes().size();
     case kObject: return 1 + 4 + 4 + v.bytes.size();
     case kCurrency:
     case kInt64: return 1 + 8;
@@ -322,10 +340,10 @@ bool DecodeRequestBody(const uint8_t* body, size_t size, Request& out, std::stri
     error = "empty procedure name";
     return false;
   }
-  return ReadValues(r, out.args, error) && Finished(r, error);
+  return ReadValues(r, out.args, false, error) && Finished(r, error);
 }
 
-bool DecodeReplyBody(const uint8_t* body, size_t size, Reply& out, std::string& error) {
+bool DecodeReplyBody(const uint8_t* body, size_t size, Reply& out, std::string& error, bool borrow) {
   ByteReader r(body, size);
   uint8_t status = 0;
   if (!r.U8(status)) {
@@ -334,7 +352,7 @@ bool DecodeReplyBody(const uint8_t* body, size_t size, Reply& out, std::string& 
   }
   if (status == 0) {
     out.ok = true;
-    return ReadValues(r, out.values, error) && Finished(r, error);
+    return ReadValues(r, out.values, borrow, error) && Finished(r, error);
   }
   if (status != 1) {
     error = "unknown reply status " + std::to_string(status);

@@ -33,13 +33,16 @@ inline constexpr size_t kExtendedSize = 10;
 
 // One value as it travels, kept small because a frame may hold many. `number` holds the integer-like payloads
 // (tags 0, 1, 2, 12, 16); `bytes` the 10 bytes of tag 3, the characters of tags 4, 6 and 11, and for an object
-// (tag 7) its struc part (the first `strucLength` bytes) followed by its data part.
+// (tag 7) its struc part (the first `strucLength` bytes) followed by its data part. A reply decoded in place leaves
+// the characters of tags 6 and 11 in the received frame instead (`borrowed`); Bytes() reads either.
 struct WireValue {
   uint8_t tag = 0;
   uint32_t strucLength = 0;
   int64_t number = 0;
   std::string bytes;
+  std::string_view borrowed;
 
+  std::string_view Bytes() const { return borrowed.data() ? borrowed : std::string_view(bytes); }
   std::string_view Struc() const { return std::string_view(bytes).substr(0, strucLength); }
   std::string_view Data() const { return std::string_view(bytes).substr(strucLength); }
 };
@@ -54,6 +57,8 @@ struct Reply {
   bool ok = true;
   std::vector<WireValue> values;
   std::string error;
+  // The received frame, kept with a reply decoded in place: its values' borrowed characters lie in it.
+  std::vector<uint8_t> frame;
 };
 
 bool IsWireTag(uint8_t tag);
@@ -68,6 +73,7 @@ std::vector<uint8_t> EncodeRequest(uint32_t callId, const Request& request);
 std::vector<uint8_t> EncodeReply(uint32_t callId, const Reply& reply);
 
 bool DecodeRequestBody(const uint8_t* body, size_t size, Request& out, std::string& error);
-bool DecodeReplyBody(const uint8_t* body, size_t size, Reply& out, std::string& error);
+// With `borrow`, texts (tags 6 and 11) are not copied: their values refer to `body`, which must outlive them.
+bool DecodeReplyBody(const uint8_t* body, size_t size, Reply& out, std::string& error, bool borrow = false);
 
 }  // namespace norvane

@@ -22,10 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> frame = EncodeRequest(0, request);
     if (frame.size() != kHeaderSize + size || !std::equal(frame.begin() + kHeaderSize, frame.end(), data)) std::abort();
   }
-  Reply reply;
-  if (DecodeReplyBody(data, size, reply, error)) {
-    const std::vector<uint8_t> frame = EncodeReply(0, reply);
-    if (frame.size() != kHeaderSize + size || !std::equal(frame.begin() + kHeaderSize, frame.end(), data)) std::abort();
+  // Copied and decoded in place (texts left in the input), a reply encodes back to the same bytes.
+  for (bool borrow : {false, true}) {
+    Reply reply;
+    if (DecodeReplyBody(data, size, reply, error, borrow)) {
+      const std::vector<uint8_t> frame = EncodeReply(0, reply);
+      if (frame.size() != kHeaderSize + size || !std::equal(frame.begin() + kHeaderSize, frame.end(), data))
+        std::abort();
+    }
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include "netlibs/norvane/large_pages.h"
 #include "platform/sys/spin_wait.h"
 
 namespace norvane {
@@ -149,6 +150,12 @@ IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t s
     return status;
   };
   bool spinning = spin.count() > 0;
+  // A large body gets its whole length at once, as address space: its pages are touched only as its bytes arrive
+  // (in the steps below), and the buffer is not moved and copied while it grows.
+  if (need - std::min(need, have) > kStep && buffer.capacity() < need) {
+    buffer.reserve(need);
+    AdviseLargePages(buffer.data(), buffer.capacity());
+  }
   while (have < need) {
     const size_t missing = need - have;
     // Large bodies come in steps that double while the peer keeps sending; small ones with the slack behind them.

@@ -52,8 +52,8 @@ IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeF
 
 // Reads into `buffer` (appending) until it holds at least `need` bytes. Each read asks for up to `slack` bytes
 // beyond what is still missing, so that a small frame (or a header and its body) comes in one system call; the
-// caller keeps whatever arrived past `need`. The buffer grows only as bytes arrive: a large `need` alone never
-// costs memory. When nothing is there yet, it first looks again for up to `spin` (only on hosts with two or more
+// caller keeps whatever arrived past `need`. A large `need` takes its address space at once, so that the buffer is
+// never moved while it fills, but memory only as bytes arrive: its pages are touched step by step. When nothing is there yet, it first looks again for up to `spin` (only on hosts with two or more
 // processors) before sleeping in poll; `spinMissed`, when given, tells whether it spun and then had to sleep.
 IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, int wakeFd,
                      int& err, std::chrono::microseconds spin = std::chrono::microseconds(0),

@@ -139,25 +139,28 @@ bool WireToResult(const ModuleProcs& procs, const WireValue& v, NvVarRec& rec, s
       break;
     }
     case NV_VK_CHAR_PTR: {
+      const std::string_view chars = v.Bytes();
       void* block;
-      if (!NewBlock(procs, v.bytes.size() + 1, block, index, error)) return false;
-      std::memcpy(block, v.bytes.data(), v.bytes.size());
-      static_cast<char*>(block)[v.bytes.size()] = '\0';
+      if (!NewBlock(procs, chars.size() + 1, block, index, error)) return false;
+      std::memcpy(block, chars.data(), chars.size());
+      static_cast<char*>(block)[chars.size()] = '\0';
       rec.VPointer = block;
       break;
     }
-    case NV_VK_STRING:
-      if (!v.bytes.empty()) {
+    case NV_VK_STRING: {
+      const std::string_view chars = v.Bytes();
+      if (!chars.empty()) {
         char* text = nullptr;
-        if (procs.setStringLength(&text, static_cast<int32_t>(v.bytes.size())) != 0 || !text) {
+        if (procs.setStringLength(&text, static_cast<int32_t>(chars.size())) != 0 || !text) {
           if (text) procs.setStringLength(&text, 0);
           error = Numbered("the module could not make the text of result", index);
           return false;
         }
-        std::memcpy(text, v.bytes.data(), v.bytes.size());
+        std::memcpy(text, chars.data(), chars.size());
         rec.VString = text;
       }
       break;
+    }
     case NV_VK_OBJECT:
       if (!ReadObject(procs, v, rec, index, error)) return false;
       break;

@@ -9,6 +9,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/savefile.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/largepages.h"
 
 namespace gfx {
 namespace {
@@ -71,6 +72,7 @@ void TBitmap::Allocate(int32_t width, int32_t height, TPixelFormat format, bool 
     } catch (const std::bad_alloc&) {
       throw rtl::EOutOfMemory();
     }
+    rtl::AdviseLargePages(pixels.get(), bytes);
     if (zeroFill) {
       std::memset(pixels.get(), 0, bytes);
     } else {
@@ -87,6 +89,14 @@ void TBitmap::Allocate(int32_t width, int32_t height, TPixelFormat format, bool 
   stride_ = stride;
 }
 
+void TBitmap::Adopt(int32_t width, int32_t height, TPixelFormat format, std::shared_ptr<uint8_t[]> pixels) {
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+  format_ = format;
+  stride_ = RowBytes(width, format);
+}
+
 void TBitmap::Unshare() {
   const size_t bytes = stride_ * static_cast<size_t>(height_);
   std::shared_ptr<uint8_t[]> own;
@@ -95,6 +105,7 @@ void TBitmap::Unshare() {
   } catch (const std::bad_alloc&) {
     throw rtl::EOutOfMemory();
   }
+  rtl::AdviseLargePages(own.get(), bytes);
   std::memcpy(own.get(), pixels_.get(), bytes);
   pixels_ = std::move(own);
 }
@@ -171,6 +182,14 @@ void TBitmap::SetTransparentColor(TColor color) {
 }
 
 void TBitmap::LoadFromStream(rtl::TStream& stream) { BmpReader::Load(stream, *this); }
+
+void TBitmap::LoadFromBlock(std::shared_ptr<uint8_t[]> file, size_t size) {
+  if (size == 0) {
+    Allocate(0, 0, format_, false);
+    return;
+  }
+  BmpReader::Decode(file.get(), size, *this, &file);
+}
 
 void TBitmap::LoadFromFile(const rtl::AnsiString& path) {
   rtl::TFileStream file(path, rtl::TFileStream::fmOpenRead);

@@ -78,6 +78,11 @@ class TBitmap {
   // successful load the position is right after the pixel data.
   void LoadFromStream(rtl::TStream& stream);
   void LoadFromFile(const rtl::AnsiString& path);
+  // Loads the BMP file of `size` bytes at `file`, a block the bitmap may keep: a bottom-up file whose pixel rows are
+  // laid out as the bitmap keeps them (24 bits, or 32 without bit fields) becomes the bitmap's picture where it lies,
+  // without a copy, and the bitmap shares the block; any other file is decoded as LoadFromStream decodes it. The
+  // same errors. A shared picture is copied before it is drawn on: to draw in the block, hold no other reference.
+  void LoadFromBlock(std::shared_ptr<uint8_t[]> file, size_t size);
   // Writes a 24-bit BMP file with the info header; an empty bitmap writes nothing. Saving to a file replaces an
   // existing file only once the new one is complete; a failed save leaves the old one (savefile.h).
   void SaveToStream(rtl::TStream& stream) const;
@@ -94,6 +99,8 @@ class TBitmap {
   void Unshare();
   // Takes over the picture of `from` (size, format and pixel block), keeping this bitmap's other settings.
   void TakePixels(TBitmap& from);
+  // Takes `pixels`, rows laid out as Allocate lays them out, as its picture.
+  void Adopt(int32_t width, int32_t height, TPixelFormat format, std::shared_ptr<uint8_t[]> pixels);
   size_t RowOffset(int32_t y) const { return static_cast<size_t>(height_ - 1 - y) * stride_; }
 
   int32_t width_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -47,8 +48,23 @@ void LoadBytes(TBitmap& bitmap, const std::vector<uint8_t>& bytes) {
   bitmap.LoadFromStream(m);
 }
 
+// The bytes as a block a bitmap may keep.
+std::shared_ptr<uint8_t[]> Block(const std::vector<uint8_t>& bytes) {
+  std::shared_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
+  std::copy(bytes.begin(), bytes.end(), block.get());
+  return block;
+}
+
 // Either a clean refusal or a picture of sane size; sanitizer builds catch any stray read.
 void ExpectRefusedOrSane(const std::vector<uint8_t>& bytes) {
+  {
+    TBitmap inPlace;
+    try {
+      inPlace.LoadFromBlock(Block(bytes), bytes.size());
+    } catch (const rtl::EInvalidGraphic&) {
+      EXPECT_TRUE(inPlace.Empty());
+    }
+  }
   TBitmap b;
   try {
     LoadBytes(b, bytes);
@@ -90,6 +106,47 @@ TEST_P(BmpSuite, DecodesOrRefuses) {
     }
   EXPECT_LE(worst, tolerance) << c.file;
   EXPECT_EQ(b.PixelFormat(), c.file.find("rgb32") != std::string::npos ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+
+  // From a block the bitmap may keep, the same picture.
+  const std::vector<uint8_t> bytes = ReadBytes(SuitePath(c.file));
+  TBitmap inPlace;
+  inPlace.LoadFromBlock(Block(bytes), bytes.size());
+  ASSERT_EQ(inPlace.Width(), b.Width());
+  ASSERT_EQ(inPlace.Height(), b.Height());
+  EXPECT_EQ(inPlace.PixelFormat(), b.PixelFormat());
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) ASSERT_EQ(inPlace.Pixel(x, y), b.Pixel(x, y)) << c.file << " " << x << "," << y;
+}
+
+// A bottom-up file of the bitmap's own row layout is drawn on where it lies in the block; any other is copied out.
+TEST(BmpReader, AFileOfTheBitmapsRowLayoutStaysInItsBlock) {
+  for (const char* file : {"g/rgb24.bmp", "g/rgb32.bmp", "g/pal8.bmp", "g/pal8topdown.bmp", "g/rgb32bf.bmp"}) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> bytes = ReadBytes(SuitePath(file));
+    ASSERT_FALSE(bytes.empty());
+    std::shared_ptr<uint8_t[]> block = Block(bytes);
+    const uint8_t* raw = block.get();
+    const std::weak_ptr<uint8_t[]> kept = block;
+    TBitmap b;
+    b.LoadFromBlock(std::move(block), bytes.size());
+    const bool inPlace = std::string(file) == "g/rgb24.bmp" || std::string(file) == "g/rgb32.bmp";
+    EXPECT_EQ(!kept.expired(), inPlace);  // the bitmap keeps the block only to draw in it
+    b.SetPixel(0, b.Height() - 1, clRed);  // the bottom row comes first in the file
+    if (inPlace) {
+      uint32_t offset;
+      std::memcpy(&offset, raw + 10, 4);
+      EXPECT_EQ(raw[offset + 2], 0xFF);
+      EXPECT_EQ(raw[offset + 1], 0);
+      EXPECT_EQ(raw[offset], 0);
+    }
+    EXPECT_EQ(b.Pixel(0, b.Height() - 1), clRed);
+    TBitmap copy = b;  // a copy shares the pixels until one of them writes
+    copy.SetPixel(1, 1, clBlue);
+    EXPECT_NE(b.Pixel(1, 1), clBlue);
+  }
+  TBitmap none;
+  none.LoadFromBlock(nullptr, 0);
+  EXPECT_TRUE(none.Empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, BmpSuite, ::testing::ValuesIn(ReadManifest()),

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/stream.h"
@@ -24,8 +25,10 @@ class BmpReader {
   // Reads a BMP file from the stream's position into `target`; see TBitmap::LoadFromStream.
   static void Load(rtl::TStream& stream, TBitmap& target);
   // Decodes a BMP file held in memory into `target` (unchanged on failure); returns the bytes the file occupies
-  // up to the end of its pixel data.
-  static size_t Decode(const uint8_t* data, size_t size, TBitmap& target);
+  // up to the end of its pixel data. With `block` (the memory at `data` as a block the bitmap may keep), pixel rows
+  // laid out as the bitmap's stay where they are (TBitmap::LoadFromBlock).
+  static size_t Decode(const uint8_t* data, size_t size, TBitmap& target,
+                       const std::shared_ptr<uint8_t[]>* block = nullptr);
 };
 
 // Writes `bitmap` as a 24-bit bottom-up BMP file with the 40-byte info header; an empty bitmap writes nothing.

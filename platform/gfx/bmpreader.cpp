@@ -245,7 +245,7 @@ void DecodeRle(const Layout& l, const uint8_t* rle, size_t size, TBitmap& out) {
 
 }  // namespace
 
-size_t BmpReader::Decode(const uint8_t* data, size_t size, TBitmap& target) {
+size_t BmpReader::Decode(const uint8_t* data, size_t size, TBitmap& target, const std::shared_ptr<uint8_t[]>* block) {
   const Layout l = ParseHeaders(data, size);
   const uint8_t* pixels = data + l.pixelOffset;
   const size_t avail = size - l.pixelOffset;
@@ -268,13 +268,20 @@ size_t BmpReader::Decode(const uint8_t* data, size_t size, TBitmap& target) {
     const uint64_t lastRow = (static_cast<uint64_t>(l.width) * l.bitCount + 7) / 8;
     const uint64_t need = fileStride * static_cast<uint64_t>(l.height - 1) + lastRow;
     if (need > avail) Invalid();  // also rules out sizes the file cannot justify
-    picture.Allocate(static_cast<int32_t>(l.width), static_cast<int32_t>(l.height), format, false);
-    const bool sameLayout = !l.topDown && fileStride == picture.Stride() &&
-                            ((l.bitCount == 24) || (l.bitCount == 32 && l.compression == kRgb));
-    if (sameLayout && fileStride * l.height <= avail)
-      std::memcpy(picture.MutableBits(), pixels, fileStride * l.height);  // the file's rows are the bitmap's rows
-    else
-      DecodeRows(l, pixels, picture);
+    const bool sameLayout = !l.topDown && fileStride == rowBytes &&
+                            ((l.bitCount == 24) || (l.bitCount == 32 && l.compression == kRgb)) &&
+                            fileStride * l.height <= avail;
+    if (sameLayout && block) {
+      // The file's rows are the bitmap's rows: the picture stays where it lies, in the block.
+      picture.Adopt(static_cast<int32_t>(l.width), static_cast<int32_t>(l.height), format,
+                    std::shared_ptr<uint8_t[]>(*block, const_cast<uint8_t*>(pixels)));
+    } else {
+      picture.Allocate(static_cast<int32_t>(l.width), static_cast<int32_t>(l.height), format, false);
+      if (sameLayout)
+        std::memcpy(picture.MutableBits(), pixels, fileStride * l.height);
+      else
+        DecodeRows(l, pixels, picture);
+    }
     end = l.pixelOffset + static_cast<size_t>(std::min<uint64_t>(fileStride * l.height, avail));
   }
   picture.transparent_ = target.transparent_;

@@ -31,8 +31,8 @@ class TJPEGImage {
   // 1 to 100; values outside are brought inside.
   void SetCompressionQuality(int quality) { quality_ = quality < 1 ? 1 : quality > 100 ? 100 : quality; }
 
-  // Threads that compress one picture: 0 (the default) one per processor, up to 8, for pictures of 1 Mi pixels or
-  // more; 1 a single compressor. With several the file carries restart markers between horizontal strips.
+  // Threads that compress one picture: 0 (the default) one per processor the thread may run on, up to 8, for
+  // pictures of 1 Mi pixels or more; 1 a single compressor. With several the file carries restart markers between horizontal strips.
   int EncodeThreads() const { return threads_; }
   void SetEncodeThreads(int threads) { threads_ = threads < 0 ? 0 : threads; }
 

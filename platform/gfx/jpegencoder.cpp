@@ -1,5 +1,7 @@
 #include "platform/gfx/jpegencoder.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -48,6 +50,15 @@ constexpr int kMaxThreads = 8;
 constexpr uint64_t kParallelPixels = uint64_t{1} << 20;
 constexpr int32_t kMcuRows = 16;  // 4:2:0 sampling: an MCU is 16 pixels high and wide
 constexpr unsigned kMaxRestartInterval = 65535;
+
+// The processors the calling thread may run on (the compressing threads inherit its set): on a process held to one
+// processor, strips side by side would only take turns on it and cost their set-up and joining.
+int ProcessorsToRunOn() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+  return CPU_COUNT(&set);
+}
 
 // Destination: a buffer emptied into the stream.
 struct StreamDestination {
@@ -247,7 +258,7 @@ void EncodeInStrips(const TBitmap& pixels, int quality, int threads, rtl::TStrea
 int JpegEncodeThreads(const TBitmap& pixels, int setting) {
   if (setting > 0) return std::min(setting, kMaxThreads);
   if (static_cast<uint64_t>(pixels.Width()) * pixels.Height() < kParallelPixels) return 1;
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+  return std::clamp(ProcessorsToRunOn(), 1, kMaxThreads);
 }
 
 void EncodeJpeg(const TBitmap& pixels, int quality, int threads, rtl::TStream& stream) {

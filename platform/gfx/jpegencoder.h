@@ -6,8 +6,8 @@
 
 namespace gfx {
 
-// How many threads compress a picture: `setting` when above 0 (at most 8); otherwise one per processor (at most 8)
-// for pictures of 1 Mi pixels or more, and one for smaller ones.
+// How many threads compress a picture: `setting` when above 0 (at most 8); otherwise one per processor the calling
+// thread may run on (at most 8) for pictures of 1 Mi pixels or more, and one for smaller ones.
 int JpegEncodeThreads(const TBitmap& pixels, int setting);
 
 // Writes the pixels as a baseline JPEG file at the quality. With more than one thread the picture is compressed in

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/filesystem.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 
@@ -39,35 +40,52 @@ int CreateBeside(const std::string& target, std::string& name) {
   return -1;
 }
 
+// Whether the file at `target` may be replaced: a file this process could open for writing that is not marked
+// read-only. A file without any write permission is read-only, as one with the platform's read-only attribute, and
+// is kept even for a privileged process. A link is replaced itself, as before; a folder is left to the rename, which
+// refuses it.
+bool MayReplace(const std::string& target, const struct stat& existing) {
+  if (!S_ISREG(existing.st_mode)) return true;
+  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EROFS);
+}
+
 // Puts the finished file at `temporary` in the place of `target`. An existing file is swapped with the new one in
 // one step and the old one, now under the temporary name, removed: a plain rename over an existing file makes ext4
 // write the new file back inside the call (about 6 ms for a 6 MB picture), a swap does not. Readers still see the
 // old file or the new one, never none. Where the file system cannot swap, or nothing is there, a plain rename.
-void PutInPlace(const std::string& temporary, const rtl::AnsiString& target) {
+void PutInPlace(const std::string& temporary, const std::string& target, const rtl::AnsiString& path) {
   struct stat existing;
   if (::lstat(target.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
       ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
     if (::unlink(temporary.c_str()) == 0) return;
     // What was swapped out is not a file one may remove (a folder put there meanwhile): swap it back and fail.
     ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
-    RaiseCreateError(target);
+    RaiseCreateError(path);
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) RaiseCreateError(target);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) RaiseCreateError(path);
 }
 
 }  // namespace
 
 void SaveReplacing(const rtl::AnsiString& path, const std::function<void(rtl::TStream&)>& write) {
-  std::string temporary;
+  const std::string target = rtl::ToFileSystemPath(path.View());
   // A zero byte would end the name early: the file made would not be the one named.
-  const int fd = path.View().find('\0') == std::string_view::npos ? CreateBeside(path.ToStd(), temporary) : -1;
+  if (target.find('\0') != std::string::npos) RaiseCreateError(path);
+  struct stat existing;
+  const bool exists = ::lstat(target.c_str(), &existing) == 0;
+  if (exists && !MayReplace(target, existing)) RaiseCreateError(path);
+  std::string temporary;
+  const int fd = CreateBeside(target, temporary);
   if (fd < 0) RaiseCreateError(path);
   try {
     {
+      // The new file keeps the permissions of the one it replaces, as writing over that file would.
+      if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 0777);
       rtl::TFileStream file(fd);
       write(file);
     }
-    PutInPlace(temporary, path);
+    PutInPlace(temporary, target, path);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;

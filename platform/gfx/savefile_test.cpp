@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,6 +123,52 @@ TEST_F(SaveFile, FailuresLeaveWhatWasThereAndNothingElse) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"folder.bmp", "plan.bmp"}));
     EXPECT_EQ(Contents(PathOf("plan.bmp")), "old picture");
   }
+}
+
+TEST_F(SaveFile, AReadOnlyFileIsKeptAndAReplacedOneKeepsItsPermissions) {
+  const std::string readOnly = PathOf("kept.bmp"), narrow = PathOf("narrow.bmp");
+  Put(readOnly, "read-only picture");
+  Put(narrow, "old picture");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(narrow, fs::perms::owner_read | fs::perms::owner_write);
+  const TBitmap picture = testing::SmoothPicture(4, 4);
+  // Kept even when this process could write it (as a privileged one can): no write permission is read-only.
+  try {
+    picture.SaveToFile(rtl::AnsiString(readOnly));
+    ADD_FAILURE() << "replaced";
+  } catch (const rtl::EFCreateError& e) {
+    EXPECT_EQ(e.Message().ToStd(), "Cannot create file " + readOnly);
+  }
+  EXPECT_EQ(Contents(readOnly), "read-only picture");
+  EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  picture.SaveToFile(rtl::AnsiString(narrow));
+  EXPECT_NE(Contents(narrow), "old picture");
+  EXPECT_EQ(fs::status(narrow).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"kept.bmp", "narrow.bmp"}));
+}
+
+// A file this process may not write, in a folder it may write: kept, although the folder would take the rename.
+TEST_F(SaveFile, AFileThisProcessMayNotWriteIsKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+  for (fs::path p = folder_.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+    if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none)
+      GTEST_SKIP() << p << " is closed to other users";
+  fs::permissions(folder_, fs::perms::all);
+  const std::string path = PathOf("theirs.bmp");
+  Put(path, "their picture");  // root's, mode 0644
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(3);
+        try {
+          testing::SmoothPicture(4, 4).SaveToFile(rtl::AnsiString(path));
+        } catch (const rtl::EFCreateError&) {
+          std::_Exit(Contents(path) == "their picture" && Names().size() == 1 ? 0 : 2);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

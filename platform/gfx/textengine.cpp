@@ -5,6 +5,10 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -42,6 +46,8 @@ struct Glyph {
   int32_t rows = 0;
   int32_t advance = 0;
   std::vector<uint8_t> coverage;  // rows * width, 0 = no ink, 255 = full
+  // The same coverage with each value three times over, as the bytes of a 24-bit row take it.
+  std::vector<uint8_t> coverage3;
 };
 
 // One face file at one pixel size, with the glyphs rendered so far.
@@ -108,6 +114,9 @@ class SizedFace {
         }
       }
     }
+    g.coverage3.resize(g.coverage.size() * 3);
+    for (size_t i = 0; i < g.coverage.size(); ++i)
+      g.coverage3[3 * i] = g.coverage3[3 * i + 1] = g.coverage3[3 * i + 2] = g.coverage[i];
     return g;
   }
 
@@ -159,6 +168,38 @@ int32_t EmHeightOf(const TFont& font) {
   return std::clamp(font.Height() < 0 ? -font.Height() : font.Height(), 1, kMaxPixelSize);
 }
 
+// One blended byte: (c * a + d * (255 - a)) / 255 rounded to the nearest, without a division.
+inline uint8_t Blend(unsigned c, unsigned d, unsigned a) {
+  const unsigned x = c * a + d * (255 - a) + 128;
+  return static_cast<uint8_t>((x + (x >> 8)) >> 8);
+}
+
+// Blends `n` bytes of a 24-bit row with their coverage bytes `a` in the colours of `pattern`, 48 bytes of blue,
+// green, red over and over (the row's first byte a blue one). Sixteen bytes at a time where the processor has
+// SSE2; stretches without ink are skipped.
+void BlendRow24(uint8_t* d, const uint8_t* a, const uint8_t* pattern, size_t n) {
+  size_t k = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+  for (; k + 16 <= n; k += 16) {
+    const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(av, zero)) == 0xFFFF) continue;
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+    const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + k % 48));
+    const auto blend = [&](__m128i c16, __m128i d16, __m128i a16) {
+      __m128i x = _mm_add_epi16(_mm_mullo_epi16(c16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)));
+      x = _mm_add_epi16(x, half);
+      return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i low = blend(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(av, zero));
+    const __m128i high = blend(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(av, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; k < n; ++k)
+    if (a[k] != 0) d[k] = Blend(pattern[k % 48], d[k], a[k]);
+}
+
 // Blends one coverage row segment onto a pixel row in the colour (b, g, r).
 void BlendSpan(uint8_t* d, int bpp, const uint8_t* coverage, int32_t count, const uint8_t bgr[3]) {
   for (int32_t i = 0; i < count; ++i, d += bpp) {
@@ -168,7 +209,7 @@ void BlendSpan(uint8_t* d, int bpp, const uint8_t* coverage, int32_t count, cons
       d[0] = bgr[0], d[1] = bgr[1], d[2] = bgr[2];
       continue;
     }
-    for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((bgr[k] * a + d[k] * (255 - a) + 127) / 255);
+    for (int k = 0; k < 3; ++k) d[k] = Blend(bgr[k], d[k], a);
   }
 }
 
@@ -178,6 +219,11 @@ void ReleaseTextEngine() {
   std::lock_guard<std::recursive_mutex> guard(TextLock());
   gEngine.Release();
   ReleaseFaceSettings();
+}
+
+bool FontAvailable(const TFont& font) {
+  std::lock_guard<std::recursive_mutex> guard(TextLock());
+  return TheEngine().FaceFor(font) != nullptr;
 }
 
 TextMetrics MeasureText(const TFont& font, std::string_view text) {
@@ -200,6 +246,8 @@ int32_t DrawText(TBitmap& target, const TFont& font, int32_t x, int32_t y, std::
   if (!face) return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(text.size()) * (EmHeightOf(font) / 2), INT32_MAX));
   const TColor color = font.Color();
   const uint8_t bgr[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
+  uint8_t pattern[48];
+  for (int k = 0; k < 48; ++k) pattern[k] = bgr[k % 3];
   const int bpp = target.BytesPerPixel();
   const int64_t baseline = int64_t{y} + face->Ascent();
   const int64_t cellTop = y, cellBottom = baseline + face->Descent();
@@ -216,9 +264,13 @@ int32_t DrawText(TBitmap& target, const TFont& font, int32_t x, int32_t y, std::
       int64_t bottom = std::min<int64_t>({gy + g.rows, piece.bottom, cellBottom});
       if (left >= right || top >= bottom) continue;
       for (int64_t row = top; row < bottom; ++row) {
-        const uint8_t* cov = g.coverage.data() + (row - gy) * g.width + (left - gx);
+        const int64_t at = (row - gy) * g.width + (left - gx);
         uint8_t* d = target.ScanLine(static_cast<int32_t>(row)) + left * bpp;
-        BlendSpan(d, bpp, cov, static_cast<int32_t>(right - left), bgr);
+        if (bpp == 3) {
+          BlendRow24(d, g.coverage3.data() + at * 3, pattern, static_cast<size_t>(right - left) * 3);
+        } else {
+          BlendSpan(d, bpp, g.coverage.data() + at, static_cast<int32_t>(right - left), bgr);
+        }
       }
     }
   }

@@ -37,6 +37,10 @@ inline TSize TextExtent(const TFont& font, std::string_view text) {
   return {m.width, m.ascent + m.descent};
 }
 
+// Whether a face can be had for the font: an installed file for its name and weight (ResolveFace) that FreeType
+// opens. Without one MeasureText answers the stand-in extent above and DrawText draws nothing.
+bool FontAvailable(const TFont& font);
+
 // Draws the text with its cell's top-left corner at (x, y), only inside the pieces of `clip` (disjoint rectangles,
 // already cut to the bitmap). Returns the width drawn (the extent's width).
 int32_t DrawText(TBitmap& target, const TFont& font, int32_t x, int32_t y, std::string_view text,

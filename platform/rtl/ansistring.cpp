@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/largepages.h"
 
 namespace rtl {
 namespace textraw {
@@ -13,6 +14,7 @@ char* Allocate(size_t length) {
   if (length > static_cast<size_t>(INTPTR_MAX) - sizeof(BlockHeader) - 1) throw EOutOfMemory();
   void* block = std::malloc(sizeof(BlockHeader) + length + 1);
   if (!block) throw EOutOfMemory();
+  AdviseLargePages(block, sizeof(BlockHeader) + length + 1);
   auto* h = new (block) BlockHeader;
   h->refCount.store(1, std::memory_order_relaxed);
   h->length = static_cast<intptr_t>(length);

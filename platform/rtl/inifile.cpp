@@ -1,11 +1,12 @@
 #include "platform/rtl/inifile.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/rtl/exception.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/stream.h"
 #include "platform/rtl/strutils.h"
 
 namespace rtl {
@@ -25,12 +26,14 @@ std::string_view TrimView(std::string_view s) {
 
 TIniFile::TIniFile(const AnsiString& path) : path_(path) {
   std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+  try {
+    TFileStream file(path, TFileStream::fmOpenRead);
     char buf[65536];
-    size_t n;
-    while (text.size() < kMaxIniBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-      text.append(buf, std::min(n, kMaxIniBytes - text.size()));
-    std::fclose(f);
+    int32_t n;
+    while (text.size() < kMaxIniBytes && (n = file.Read(buf, sizeof buf)) > 0)
+      text.append(buf, std::min(static_cast<size_t>(n), kMaxIniBytes - text.size()));
+  } catch (const EFOpenError&) {
+    // A missing or unreadable file reads as an empty one.
   }
   Parse(text);
 }

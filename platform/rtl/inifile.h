@@ -16,6 +16,7 @@ namespace rtl {
 
 class TIniFile {
  public:
+  // `path` as hosts write it (filepath.h); the file is named through filesystem.h.
   explicit TIniFile(const AnsiString& path);
   // Parses the given bytes as an INI file (no file access).
   static TIniFile FromText(std::string_view text);

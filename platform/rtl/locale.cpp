@@ -293,4 +293,27 @@ std::string ToUtf8(std::string_view text, int codePage) {
   return out;
 }
 
+std::string FromUtf8(std::string_view utf8, int codePage) {
+  std::u32string wide;
+  wide.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    size_t length = 0;  // of the sequence the byte begins; 0 for a byte that begins none
+    if (lead < 0x80) length = 1;
+    else if (lead >= 0xC2 && lead < 0xE0) length = 2;
+    else if (lead >= 0xE0 && lead < 0xF0) length = 3;
+    else if (lead >= 0xF0 && lead < 0xF5) length = 4;
+    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    size_t n = 1;
+    while (n < length && i + n < utf8.size() && (static_cast<uint8_t>(utf8[i + n]) & 0xC0) == 0x80)
+      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + n++]) & 0x3F);
+    // Short, overlong (3 and 4 bytes), surrogate or beyond U+10FFFF: one replacement for the bytes looked at.
+    const bool valid = length != 0 && n == length && !(length == 3 && cp < 0x800) && !(length == 4 && cp < 0x10000) &&
+                       !(cp >= 0xD800 && cp < 0xE000) && cp <= 0x10FFFF;
+    wide.push_back(valid ? cp : 0xFFFD);
+    i += n;
+  }
+  return EncodeCodePage(wide, codePage);
+}
+
 }  // namespace rtl

@@ -52,5 +52,8 @@ std::string EncodeCodePage(std::u32string_view text, int codePage = 0);
 std::u16string DecodeToUtf16(std::string_view text, int codePage = 0);
 std::string EncodeFromUtf16(std::u16string_view text, int codePage = 0);
 std::string ToUtf8(std::string_view text, int codePage = 0);
+// UTF-8 into a code page; a malformed sequence counts as U+FFFD, which becomes '?' like every code point the page
+// cannot hold.
+std::string FromUtf8(std::string_view utf8, int codePage = 0);
 
 }  // namespace rtl

@@ -63,6 +63,28 @@ TEST(Locale, CodePageFromTheEnvironment) {
   EXPECT_TRUE(SystemCodePageSettingError().empty());
 }
 
+TEST(Locale, Utf8IntoTheCodePage) {
+  const struct {
+    std::string utf8;
+    std::string text;  // Windows-1251
+  } cases[] = {
+      {"\xD0\x9F\xD1\x80\xD0\xB8 1", "\xCF\xF0\xE8 1"},  // "При 1"
+      {"\xE2\x82\xAC", "\x88"},                      // the euro sign
+      {"\xE4\xB8\xAD", "?"},                          // not in the page
+      {"\xF0\x9F\x98\x80!", "?!"},                   // beyond the basic plane
+      {"\xD0", "?"},                                    // cut short
+      {"\xD0x", "?x"},
+      {"\xC0\xAF", "??"},                              // overlong, two bytes: no sequence begins at either
+      {"\xE0\x80\xAF", "?"},                          // overlong, three bytes
+      {"\xED\xA0\x80", "?"},                          // a surrogate
+      {"\xF4\x90\x80\x80", "?"},                     // beyond U+10FFFF
+      {"\x80\xBF", "??"},                              // continuations alone
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FromUtf8(c.utf8), c.text) << c.utf8;
+  EXPECT_EQ(FromUtf8(ToUtf8("\xE7\xE0\xEB\xB8")), "\xE7\xE0\xEB\xB8");
+}
+
 TEST(Locale, DecimalSeparatorIsASetting) {
   char old = DecimalSeparator();
   SetDecimalSeparator(',');

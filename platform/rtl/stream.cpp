@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/filesystem.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 
@@ -162,13 +163,14 @@ int64_t TViewStream::Seek(int64_t offset, SeekOrigin origin) {
 }
 
 TFileStream::TFileStream(const AnsiString& path, int mode) {
+  const FileSystemPath name = ToFileSystemPath(path.View());
   if (mode == fmCreate) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) throw EFCreateError(Format(consts::kFCreateError, {path}));
     return;
   }
   int flags = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
+  fd_ = ::open(name.c_str(), flags | O_CLOEXEC);
   if (fd_ < 0) throw EFOpenError(Format(consts::kFOpenError, {path}));
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -84,8 +84,9 @@ class TViewStream : public TStream {
 };
 
 // File stream over the operating system's file. Modes follow the platform: create (truncates or makes the file),
-// open for reading, for writing, or for both. Failing to open raises EFOpenError "Cannot open file %s", failing to
-// create EFCreateError "Cannot create file %s".
+// open for reading, for writing, or for both. The path is as hosts write it, named through filesystem.h. Failing to
+// open raises EFOpenError "Cannot open file %s", failing to create EFCreateError "Cannot create file %s", each with
+// the path as given.
 class TFileStream : public TStream {
  public:
   enum Mode { fmCreate = 0xFFFF, fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2 };

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/rtl/filesystem.h"
+
 namespace sys {
 
 void Sleep(uint32_t milliseconds) {
@@ -40,8 +42,7 @@ std::string ModuleFileName(const void* address) {
   Dl_info info{};
   if (!dladdr(address, &info) || !info.dli_fname || !info.dli_fname[0]) return {};
   char resolved[PATH_MAX];
-  if (realpath(info.dli_fname, resolved)) return resolved;
-  return info.dli_fname;
+  return rtl::FromFileSystemPath(realpath(info.dli_fname, resolved) ? resolved : info.dli_fname).ToStd();
 }
 
 void* ModuleHandle(const void* address) {

@@ -17,7 +17,8 @@ int LastOsError();
 void SetLastOsError(int error);
 std::string OsErrorText(int error);
 
-// Full path of the shared object or executable that contains `address`; empty when none is found.
+// Full path of the shared object or executable that contains `address`, in the system code page; empty when none
+// is found.
 std::string ModuleFileName(const void* address);
 // An opaque handle of that module (its load base), or null.
 void* ModuleHandle(const void* address);

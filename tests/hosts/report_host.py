@@ -56,6 +56,16 @@ def reports(lib, config, folder):
                 written = open(path, "rb").read() if os.path.exists(path) else b""
                 check(written.startswith(signature) and len(written) > 1000, "%s is written: %d bytes" %
                       (name, len(written)))
+            # As a host on the terminals writes paths: '\' between folders, names in the code page (Windows-1251).
+            # The files land under the file system's names, UTF-8 with '/'.
+            hall = "\u0437\u0430\u043b"  # "зал"
+            os.makedirs(os.path.join(folder, hall), exist_ok=True)
+            as_written = (folder + "\\" + hall + "\\").encode("cp1251")
+            config_as_written = config.replace("/", "\\").encode("cp1251")
+            r = lib.report(config_as_written, kind, [orb.integer(2), orb.integer(8), orb.text(as_written)])
+            check((r.code, r.text, r.reason) == (0, b"bar8.jpg", ""), "a path written with '\\': %r" % r)
+            for name in ("bar8.bmp", "bar8.jpg"):
+                check(os.path.exists(os.path.join(folder, hall, name)), "%s lies in the folder %s" % (name, hall))
             continue
         values = SERVED[kind]
         r = lib.report(config, kind, values)

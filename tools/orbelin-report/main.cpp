@@ -4,6 +4,7 @@
 //   orbelin-report [--lib PATH] [--raw] [--codepage N] CONFIG KIND [ARG...]
 #include <dlfcn.h>
 #include <iconv.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "include/orbelin.h"
+#include "platform/rtl/filepath.h"
+#include "platform/rtl/filesystem.h"
+#include "platform/rtl/locale.h"
 #include "tools/orbelin-report/typedargs.h"
 
 namespace {
@@ -26,8 +31,10 @@ constexpr const char* kUsage =
     "  KIND    a report kind by name (rkCashDate ... rkHallPlanID) or number (0..255)\n"
     "  ARG     i:INT32  b:0|1  c:CHAR  d:FLOAT (extended)  m:AMOUNT (currency)  l:INT64  s:TEXT\n"
     "  --lib PATH     the library to load (default: liborbelin.so.7 next to this program, else the installed one)\n"
-    "  --raw          print the text's bytes unconverted (default: converted from the code page to UTF-8)\n"
-    "  --codepage N   the system code page of texts (default: ORB_CODEPAGE or 1251)\n"
+    "  --raw          take CONFIG, s: and c: and print the text as bytes of the code page, unconverted\n"
+    "  --codepage N   the system code page of texts, the library's too (default: ORB_CODEPAGE or 1251)\n"
+    "CONFIG, s: and c: are converted from the terminal's encoding (the locale's; UTF-8 when it names none) into\n"
+    "the code page, and the text back. Paths may use / as well as \\.\n"
     "Prints 'code: N' and the text; for a hall plan (rkHallPlan PLAN NUMBER s:FOLDER) also the paths and sizes of\n"
     "the picture files written. Exit status: 0 when the report call returned, 1 when it raised an error,\n"
     "2 for bad usage, 3 when the library could not be loaded.\n";
@@ -92,7 +99,7 @@ std::string DefaultLibraryPath() {
   return access(beside.c_str(), F_OK) == 0 ? beside : "liborbelin.so.7";
 }
 
-// Converts between the terminal's UTF-8 and the system code page; bytes that do not convert are kept as they are.
+// Converts between the terminal's encoding and the system code page; bytes that do not convert are kept as they are.
 std::string Convert(const std::string& text, const std::string& to, const std::string& from) {
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return text;
@@ -128,17 +135,25 @@ bool Fill(Library& lib, OrbVarRec* args, size_t i, const orbreport::TypedArg& a)
   }
 }
 
-// A hall plan's text is the JPEG file's name; the BMP file lies beside it, in the folder given as argument 3 (the
-// library joins the folder as it is). Paths are shown in the terminal's form.
+// The terminal's encoding as the locale names it; UTF-8 when it names none (the C locale's plain ASCII).
+std::string TerminalCharset() {
+  std::setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  return codeset.empty() || codeset == "ANSI_X3.4-1968" ? "UTF-8" : codeset;
+}
+
+// A hall plan's text is the JPEG file's name; the BMP file lies beside it. The library joins the folder given as
+// argument 3 as it is, so the files lie in the folder part of that text: all of "out/n1/", the "out/" of "out/n1"
+// (whose files are "out/n1bar2.bmp" and .jpg). Paths are shown in the terminal's form.
 void ShowPictures(const std::vector<orbreport::TypedArg>& typed, const std::string& jpegName, bool raw,
-                  const std::string& charset) {
+                  const std::string& terminal, const std::string& charset) {
   if (typed.size() < 3 || typed[2].kind != 's' || jpegName.size() < 4) return;
-  const std::string jpeg = typed[2].text + jpegName;
+  const std::string jpeg = std::string(rtl::ExtractFilePath(typed[2].text)) + jpegName;
   const std::string bmp = jpeg.substr(0, jpeg.size() - 4) + ".bmp";
   for (const std::string& path : {bmp, jpeg}) {
     struct stat info {};
-    const std::string shown = raw ? path : Convert(path, "UTF-8", charset);
-    if (stat(path.c_str(), &info) == 0)
+    const std::string shown = raw ? path : Convert(path, terminal, charset);
+    if (stat(rtl::ToFileSystemPath(path).c_str(), &info) == 0)
       std::printf("picture: %s (%lld bytes)\n", shown.c_str(), static_cast<long long>(info.st_size));
     else
       std::printf("picture: %s (missing)\n", shown.c_str());
@@ -176,12 +191,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string charset = "CP" + codePage;
+  // The library reads its code page from the environment when it starts; paths are named in the same page here.
+  setenv("ORB_CODEPAGE", codePage.c_str(), 1);
+  rtl::SetSystemCodePage(std::atoi(codePage.c_str()));
+  const std::string terminal = TerminalCharset();
+  const std::string configFile = raw ? positional[0] : Convert(positional[0], charset, terminal);
   std::vector<orbreport::TypedArg> typed;
   for (size_t i = 2; i < positional.size(); ++i) {
     std::string error;
     std::string token = positional[i];
     if (!raw && token.size() >= 2 && (token[0] == 's' || token[0] == 'c') && token[1] == ':')
-      token = token.substr(0, 2) + Convert(token.substr(2), charset, "UTF-8");
+      token = token.substr(0, 2) + Convert(token.substr(2), charset, terminal);
     auto arg = orbreport::ParseTypedArg(token, error);
     if (!arg) {
       std::fprintf(stderr, "orbelin-report: argument %zu (%s): %s\n", i - 1, positional[i].c_str(), error.c_str());
@@ -211,7 +231,7 @@ int main(int argc, char** argv) {
       return 3;
     }
   }
-  char* config = lib.newText(positional[0].data(), positional[0].size());
+  char* config = lib.newText(configFile.data(), configFile.size());
   char* text = nullptr;
   int32_t code = 0;
 
@@ -227,11 +247,12 @@ int main(int argc, char** argv) {
   dlclose(lib.handle);
 
   std::printf("code: %d\n", code);
-  const std::string shown = raw ? result : Convert(result, "UTF-8", charset);
+  const std::string shown = raw ? result : Convert(result, terminal, charset);
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   if (!shown.empty() && shown.back() != '\n') std::fputc('\n', stdout);
-  if (kind == ORB_RK_HALL_PLAN && code == 0 && !result.empty()) ShowPictures(typed, result, raw, charset);
+  if (kind == ORB_RK_HALL_PLAN && code == 0 && !result.empty()) ShowPictures(typed, result, raw, terminal, charset);
   std::fflush(stdout);
-  if (!reason.empty()) std::fprintf(stderr, "orbelin-report: %s\n", reason.c_str());
+  if (!reason.empty())
+    std::fprintf(stderr, "orbelin-report: %s\n", (raw ? reason : Convert(reason, terminal, charset)).c_str());
   return raised ? 1 : 0;
 }

@@ -150,6 +150,9 @@ bool HasTables(SqliteDatabase& sql) {
 
 HubDatabase::HubDatabase(const std::string& path) : sql_(path) {
   sql_.ExecConstant("PRAGMA foreign_keys = ON");
+  // Reads through a mapping of the file: a plan's picture (6 MB for 1920 x 1080) is read from mapped pages instead of
+  // one read call per database page (15-30 ms against 3.5 ms).
+  sql_.ExecConstant("PRAGMA mmap_size = 268435456");
   int version = UserVersion(sql_);
   if (version == kSchemaVersion) return;
   if (version != 0 || HasTables(sql_))

@@ -1,4 +1,5 @@
 // relayhub: the demo central server. Serves report requests from its SQLite database until SIGTERM or SIGINT.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   // A peer that goes away mid-reply must not end the process.
   signal(SIGPIPE, SIG_IGN);
+  // Large blocks (a plan's picture and the reply that carries it, 6 MB each for 1920 x 1080) are kept in the heap
+  // after a request instead of being given back to the system, so that the next request finds them without faulting
+  // fresh pages in (about 4 ms per 6 MB on a virtual machine).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
   try {
     relayhub::LoadObjectClasses();

@@ -60,7 +60,7 @@ class SqliteStatement {
   std::string Text(int column) const;
   // The column's bytes as they are stored (empty for NULL).
   std::string Blob(int column) const;
-  // The same without a copy: valid until the statement steps, is reset or is destroyed.
+  // The same without a copy, where SQLite holds them: valid until the statement steps again, is reset or ends.
   std::string_view TextView(int column) const;
   std::string_view BlobView(int column) const;
 
