@@ -8,7 +8,9 @@
 #include "include/orbelin.h"
 #include "monitor/monitor.h"
 #include "monitor/unitsteps.h"
+#include "monitor/worker.h"
 #include "platform/rtl/exception.h"
+#include "platform/sys/system.h"
 #include "rpc/varrec.h"
 
 static_assert(sizeof(OrbVarRec) == sizeof(rpc::TVarRec));
@@ -20,6 +22,11 @@ namespace {
 // and the unload hook waits for a call in progress. Constant-initialised and trivially destructible, so no exit
 // handler touches it.
 constinit std::mutex gCallLock;
+// Set by the unload hook, under the call lock: the state every call works on is gone, so each call that comes
+// later (one that waited behind the call in progress, or one that a thread makes while the process exits) is
+// refused without touching it.
+constinit bool gUnloaded = false;
+constexpr const char* kUnloading = "the library is unloading";
 
 // Per host thread. Plain buffers: a thread-local with a destructor would keep the library from unloading.
 constexpr size_t kLastErrorSize = 1024;
@@ -41,9 +48,22 @@ void NoteCurrentError() noexcept {
   }
 }
 
+// Around fork: the child gets the library as it stood between two calls (fork waits for a call in progress), with
+// the worker thread and the kernel's connections left behind in the parent; its next GetReport starts afresh.
+void BeforeFork() { gCallLock.lock(); }
+void AfterForkInParent() { gCallLock.unlock(); }
+void AfterForkInChild() {
+  try {
+    if (!gUnloaded && monitor::LoadFailure().IsEmpty()) monitor::ForgetWorkerAfterFork();
+  } catch (...) {
+  }
+  gCallLock.unlock();
+}
+
 __attribute__((constructor)) void OrbelinLoad() {
   try {
     monitor::RunLoadSteps();
+    sys::WatchForks(BeforeFork, AfterForkInParent, AfterForkInChild);
   } catch (...) {
   }
 }
@@ -51,6 +71,7 @@ __attribute__((constructor)) void OrbelinLoad() {
 __attribute__((destructor)) void OrbelinUnload() {
   try {
     const std::lock_guard turn(gCallLock);
+    gUnloaded = true;
     monitor::RunUnloadSteps();
   } catch (...) {
   }
@@ -62,7 +83,7 @@ extern "C" {
 
 ORB_API void InitMonitor(void) {
   const std::lock_guard turn(gCallLock);
-  if (!monitor::LoadFailure().IsEmpty()) return;
+  if (gUnloaded || !monitor::LoadFailure().IsEmpty()) return;
   try {
     monitor::InitMonitor();
   } catch (...) {
@@ -77,6 +98,13 @@ ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* ar
   const std::lock_guard turn(gCallLock);
   SetLastError("");
   tLastRaised = false;
+  if (gUnloaded) {
+    SetLastError(kUnloading);
+    rtl::textraw::Release(text);
+    text = nullptr;
+    if (resultCode) *resultCode = ORB_RESULT_FAILED;
+    return;
+  }
   try {
     if (!monitor::LoadFailure().IsEmpty()) throw rtl::Exception(monitor::LoadFailure());
     rtl::AnsiString reason;
@@ -98,9 +126,9 @@ ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* ar
 
 ORB_API void CloseMonitor(void) {
   const std::lock_guard turn(gCallLock);
-  SetLastError("");
+  SetLastError(gUnloaded ? kUnloading : "");
   tLastRaised = false;
-  if (!monitor::LoadFailure().IsEmpty()) return;
+  if (gUnloaded || !monitor::LoadFailure().IsEmpty()) return;
   try {
     monitor::CloseMonitor();
   } catch (...) {

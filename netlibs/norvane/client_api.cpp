@@ -1,5 +1,7 @@
 // The client half's C entry points. No exception leaves them: failures become return values and the per-thread
 // error text.
+#include <pthread.h>
+
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -41,6 +43,21 @@ bool InitKernel(const unsigned char* shortStation, const char* configFile, std::
   ClientKernel::Instance().Init(station, std::move(settings));
   return true;
 }
+
+void BeforeFork() {
+  ModuleRegistry::Instance().BeforeFork();
+  ClientKernel::Instance().BeforeFork();
+}
+void AfterForkInParent() {
+  ClientKernel::Instance().AfterForkInParent();
+  ModuleRegistry::Instance().AfterFork();
+}
+void AfterForkInChild() {
+  ClientKernel::Instance().AfterForkInChild();
+  ModuleRegistry::Instance().AfterFork();
+}
+
+__attribute__((constructor)) void WatchForks() { pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild); }
 
 // The kernel's state is never destroyed, since hosts may call while the process exits; unloading the library closes
 // its connections and frees what it holds instead.

@@ -1,7 +1,6 @@
 #include "netlibs/norvane/socket_io.h"
 
 #include <netdb.h>
-#include <sched.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "netlibs/norvane/large_pages.h"
+#include "platform/sys/spin_wait.h"
 
 namespace norvane {
 namespace {
@@ -50,14 +50,10 @@ bool Resolve(const std::string& host, uint16_t port, bool passive, AddrInfoList&
   return true;
 }
 
-// Spinning only pays while the peer has a processor of its own.
-bool MaySpin() {
-  static const bool maySpin = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
-  }();
-  return maySpin;
+// Whether a read would not block: bytes, the end of the stream or an error are there.
+bool Pending(int fd) {
+  uint8_t byte;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 }  // namespace
@@ -153,8 +149,7 @@ IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t s
     buffer.resize(have);
     return status;
   };
-  bool spinning = spin.count() > 0 && MaySpin();
-  Deadline spinEnd = kNoDeadline;
+  bool spinning = spin.count() > 0;
   // A large body gets its whole length at once, as address space: its pages are touched only as its bytes arrive
   // (in the steps below), and the buffer is not moved and copied while it grows.
   if (need - std::min(need, have) > kStep && buffer.capacity() < need) {
@@ -179,12 +174,11 @@ IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t s
     }
     if (spinning) {
       // A near peer often answers within microseconds: look again for a while before paying for a sleep and a
-      // wake-up.
-      const Deadline now = Clock::now();
-      if (spinEnd == kNoDeadline) spinEnd = std::min(deadline, now + spin);
-      if (now < spinEnd) continue;
+      // wake-up. Once per read.
       spinning = false;
-      if (spinMissed) *spinMissed = true;
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+      if (sys::SpinUntil([fd] { return Pending(fd); }, std::min(spin, left))) continue;
+      if (spinMissed && sys::MaySpin()) *spinMissed = true;
     }
     const IoStatus s = WaitFor(fd, POLLIN, deadline, wakeFd);
     if (s != IoStatus::Ok) return finish(s);

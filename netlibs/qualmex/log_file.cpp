@@ -1,6 +1,7 @@
 #include "netlibs/qualmex/log_file.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ int32_t LogFile::Append(char* line, size_t length) {
     length = limit;
     line[length - 1] = '\n';
   }
-  if (fd_ < 0 || !StillAtPathLocked()) {
+  if (fd_ < 0 || (!UnchangedSinceLastLookLocked() && !StillAtPathLocked())) {
     CloseLocked();
     OpenLocked();
   }
@@ -96,6 +97,20 @@ void LogFile::Close() {
   std::lock_guard lock(mutex_);
   CloseLocked();
   std::string().swap(path_);  // releases the memory too: the unload step must leave nothing allocated
+  if (notifyFd_ >= 0) ::close(notifyFd_);
+  notifyFd_ = -1;
+}
+
+void LogFile::BeforeFork() { mutex_.lock(); }
+
+void LogFile::AfterForkInParent() { mutex_.unlock(); }
+
+void LogFile::AfterForkInChild() {
+  if (notifyFd_ >= 0) ::close(notifyFd_);  // the parent keeps its own
+  notifyFd_ = -1;
+  watch_ = -1;
+  if (fd_ >= 0) WatchLocked();
+  mutex_.unlock();
 }
 
 bool LogFile::OpenLocked() {
@@ -107,7 +122,40 @@ bool LogFile::OpenLocked() {
   size_ = known ? static_cast<uint64_t>(info.st_size) : 0;
   device_ = known ? info.st_dev : 0;
   inode_ = known ? info.st_ino : 0;
+  WatchLocked();
   return true;
+}
+
+void LogFile::WatchLocked() {
+  if (notifyFd_ < 0) notifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (notifyFd_ < 0) return;
+  watch_ = ::inotify_add_watch(notifyFd_, path_.c_str(), IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+  // The watch is on whatever the path named a moment after the open: make sure that is the open file.
+  if (watch_ >= 0 && !StillAtPathLocked()) UnwatchLocked();
+}
+
+void LogFile::UnwatchLocked() {
+  if (watch_ >= 0) ::inotify_rm_watch(notifyFd_, watch_);
+  watch_ = -1;
+  UnchangedSinceLastLookLocked();  // drops what the watch reported
+}
+
+bool LogFile::UnchangedSinceLastLookLocked() {
+  if (notifyFd_ < 0) return false;
+  // A removal, a move or a change of the link count; or the end of a watch. Each only sends the path to be looked
+  // up again.
+  alignas(inotify_event) char events[4096];
+  bool changed = false;
+  for (;;) {
+    const ssize_t n = ::read(notifyFd_, events, sizeof events);
+    if (n > 0) {
+      changed = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  return !changed && watch_ >= 0;
 }
 
 bool LogFile::StillAtPathLocked() const {
@@ -117,6 +165,7 @@ bool LogFile::StillAtPathLocked() const {
 
 void LogFile::CloseLocked() {
   generation_.fetch_add(1, std::memory_order_release);
+  UnwatchLocked();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   size_ = 0;

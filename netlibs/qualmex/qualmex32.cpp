@@ -1,6 +1,7 @@
 // The exported operations of libqualmex32.so over the process-wide log file and code marks.
 #include "qualmex32.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,22 @@ LibraryState& State() {
   static LibraryState* const state = new (storage) LibraryState();
   return *state;
 }
+
+// Around fork the log and the marks are held, so that the child finds them as no other thread left them.
+void BeforeFork() {
+  State().marks.BeforeFork();
+  State().log.BeforeFork();
+}
+void AfterForkInParent() {
+  State().log.AfterForkInParent();
+  State().marks.AfterForkInParent();
+}
+void AfterForkInChild() {
+  State().log.AfterForkInChild();
+  State().marks.AfterForkInChild();
+}
+
+__attribute__((constructor)) void WatchForks() { pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild); }
 
 __attribute__((destructor)) void CloseOnUnload() {
   State().log.Close();

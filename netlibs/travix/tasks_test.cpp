@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <signal.h>
 
 #include "task_test_support.h"
 #include "travix32.h"
@@ -144,6 +145,20 @@ TEST(Tasks, TaskNameNamesThePoolThreadWhileItRuns) {
     ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
   }
   for (const std::string& s : seen) EXPECT_EQ(s, "reporter");
+}
+
+// A pool thread takes none of the host's signals, but a fault still reaches a handler; the caller's mask is its own.
+TEST(Tasks, PoolThreadsBlockTheHostsSignals) {
+  sigset_t before, after, inTask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &before);
+  Closure body = [&] { pthread_sigmask(SIG_BLOCK, nullptr, &inTask); };
+  const int32_t task = StartClosure(body);
+  ASSERT_GT(task, 0);
+  ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
+  pthread_sigmask(SIG_BLOCK, nullptr, &after);
+  for (int sig : {SIGINT, SIGTERM, SIGUSR1, SIGCHLD, SIGALRM}) EXPECT_TRUE(sigismember(&inTask, sig)) << sig;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) EXPECT_FALSE(sigismember(&inTask, sig)) << sig;
+  for (int sig : {SIGINT, SIGUSR1}) EXPECT_EQ(sigismember(&before, sig), sigismember(&after, sig)) << sig;
 }
 
 TEST(Tasks, PoolGrowsWhileEveryThreadIsBusy) {

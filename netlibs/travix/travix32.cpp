@@ -1,6 +1,8 @@
 // The C boundary: every exported function turns a C++ failure into its failure value.
 #include "travix32.h"
 
+#include <pthread.h>
+
 #include <string>
 
 #include "task_registry.h"
@@ -22,9 +24,14 @@ std::string ThreadNameFor(const unsigned char* shortName) {
   return name.empty() ? std::string("travix") : name;
 }
 
+void BeforeFork() { TaskRegistry::Instance().BeforeFork(); }
+void AfterForkInParent() { TaskRegistry::Instance().AfterForkInParent(); }
+void AfterForkInChild() { TaskRegistry::Instance().AfterForkInChild(); }
+
 __attribute__((constructor)) void LoadHook() {
   try {
     TaskRegistry::InitFinalScope scope(TaskRegistry::Instance());
+    pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
   } catch (...) {
   }
 }

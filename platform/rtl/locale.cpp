@@ -5,6 +5,7 @@
 #include <wctype.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,6 +19,9 @@ namespace {
 // One code page: each byte's code point and the byte's upper and lower case within the page.
 struct CodePageTable {
   int page = 0;
+  // One byte per character and ASCII where ASCII has a character: what texts, paths and INI files of the system
+  // code page need.
+  bool systemCapable = true;
   std::array<char32_t, 256> toUnicode{};
   std::map<char32_t, uint8_t> fromUnicode;
   std::array<uint8_t, 256> upper{};
@@ -40,8 +44,15 @@ std::unique_ptr<CodePageTable> BuildTable(int page, locale_t loc) {
     size_t outLeft = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char32_t cp = 0xFFFD;
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 4)
+    errno = 0;
+    bool converted = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1);
+    // A converter that keeps a letter back for a combining mark that may follow (1258) gives it up now.
+    if (converted) converted = iconv(cd, nullptr, nullptr, &outp, &outLeft) != static_cast<size_t>(-1);
+    if (converted && outLeft == 4)
       cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+    else if (!converted && errno == EINVAL)
+      t->systemCapable = false;  // the first byte of a longer character
+    if (b >= 0x20 && b < 0x7F && cp != static_cast<char32_t>(b)) t->systemCapable = false;
     t->toUnicode[b] = cp;
     if (cp != 0xFFFD) t->fromUnicode.emplace(cp, static_cast<uint8_t>(b));
   }
@@ -58,11 +69,23 @@ std::unique_ptr<CodePageTable> BuildTable(int page, locale_t loc) {
   return t;
 }
 
+// Decimal digits only, no sign or blanks, at most five of them.
+bool ParseCodePageNumber(std::string_view text, int& page) {
+  if (text.empty() || text.size() > 5) return false;
+  page = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    page = page * 10 + (c - '0');
+  }
+  return true;
+}
+
 struct LocaleState {
   std::mutex lock;  // guards the table cache only
   locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   std::map<int, std::unique_ptr<CodePageTable>> tables;
   const CodePageTable* system = nullptr;
+  std::string codePageError;  // why ORB_CODEPAGE was not taken; empty when it was, or is not set
   char decimalSeparator = '.';
   AnsiString shortTimeFormat = "hh:mm";
 
@@ -76,10 +99,24 @@ struct LocaleState {
     return raw;
   }
 
+  // A page that may be the system code page, or null.
+  const CodePageTable* SystemCapableTable(int page) {
+    const CodePageTable* t = page > 0 ? Table(page) : nullptr;
+    return t && t->systemCapable ? t : nullptr;
+  }
+
   LocaleState() {
     system = Table(1251);
-    if (const char* cp = std::getenv("ORB_CODEPAGE")) {
-      if (const CodePageTable* t = Table(std::atoi(cp))) system = t;
+    if (const char* cp = std::getenv("ORB_CODEPAGE"); cp && *cp) {
+      const CodePageTable* t = nullptr;
+      int page = 0;
+      if (ParseCodePageNumber(cp, page)) t = SystemCapableTable(page);
+      if (t)
+        system = t;
+      else
+        codePageError = std::string("ORB_CODEPAGE \"") + cp +
+                        "\" names no single-byte code page of this system (a number such as 1250, 1251, 1252 or "
+                        "1257); texts are read as 1251";
     }
     if (const char* sep = std::getenv("ORB_DECIMAL_SEPARATOR"); sep && sep[0] && !sep[1]) decimalSeparator = sep[0];
   }
@@ -129,8 +166,10 @@ int SystemCodePage() {
   return t ? t->page : 0;
 }
 
+std::string SystemCodePageSettingError() { return State().codePageError; }
+
 bool SetSystemCodePage(int codePage) {
-  const CodePageTable* t = State().Table(codePage);
+  const CodePageTable* t = State().SystemCapableTable(codePage);
   if (!t) return false;
   State().system = t;
   return true;

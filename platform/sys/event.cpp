@@ -1,7 +1,6 @@
 #include "platform/sys/event.h"
 
 #include <linux/futex.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+
+#include "platform/sys/spin_wait.h"
 
 namespace sys {
 namespace {
@@ -18,24 +19,6 @@ using Clock = std::chrono::steady_clock;
 // How long an announced waiter looks for the Set before it sleeps again: far longer than the work an announcing
 // setter still has to do, which is the point of announcing.
 constexpr std::chrono::microseconds kAnnouncedLookTime{50};
-
-// Looking without sleeping only pays while the setter has a processor of its own.
-bool MaySpin() {
-  static const bool maySpin = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
-  }();
-  return maySpin;
-}
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
 
 uint32_t* FutexWord(std::atomic<uint32_t>& state) {
   static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
@@ -67,14 +50,7 @@ void ManualResetEvent::Reset() { state_.fetch_and(~(kSet | kAnnounced), std::mem
 bool ManualResetEvent::IsSet() const { return (state_.load(std::memory_order_acquire) & kSet) != 0; }
 
 bool ManualResetEvent::SpinForSet() const {
-  const Clock::time_point end = Clock::now() + kAnnouncedLookTime;
-  for (unsigned round = 0;; ++round) {
-    if (IsSet()) return true;
-    CpuRelax();
-    // A setter that shares this processor gets it back.
-    if ((round & 63) == 63) sched_yield();
-    if ((round & 15) == 15 && Clock::now() >= end) return IsSet();
-  }
+  return SpinUntil([this] { return IsSet(); }, kAnnouncedLookTime);
 }
 
 bool ManualResetEvent::Block(int64_t timeoutNs) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
 #include <vector>
@@ -32,6 +35,17 @@ TEST(Sys, ThreadEndsEvenWhenItsBodyRaises) {
   Thread t([] { throw 1; });
   t.WaitFor();
   EXPECT_TRUE(t.Finished());
+}
+
+TEST(Sys, ThreadsBlockTheHostsSignalsButNotFaults) {
+  sigset_t inThread;
+  Thread t([&] { pthread_sigmask(SIG_BLOCK, nullptr, &inThread); });
+  t.WaitFor();
+  for (int sig : {SIGINT, SIGTERM, SIGUSR1, SIGPIPE}) EXPECT_TRUE(sigismember(&inThread, sig)) << sig;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) EXPECT_FALSE(sigismember(&inThread, sig)) << sig;
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_FALSE(sigismember(&mine, SIGUSR1));
 }
 
 TEST(Sys, Services) {

@@ -1,6 +1,7 @@
 #include "platform/sys/system.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/utsname.h>
 #include <time.h>
 
@@ -48,6 +49,10 @@ void* ModuleHandle(const void* address) {
   Dl_info info{};
   if (!dladdr(address, &info)) return nullptr;
   return info.dli_fbase;
+}
+
+bool WatchForks(void (*prepare)(), void (*parent)(), void (*child)()) {
+  return pthread_atfork(prepare, parent, child) == 0;
 }
 
 void OsVersion(int& major, int& minor) {

@@ -1,5 +1,7 @@
-// Bounded spinning before a thread sleeps: a hand-over that comes within a few tens of microseconds then costs no
-// sleep and wake-up in the kernel, which cost several microseconds each.
+// Looking for a hand-over without sleeping, for a bounded while: a hand-over that comes within microseconds then
+// costs no sleep and wake-up in the kernel, which cost several microseconds each (more on a virtual machine). The one
+// set of such helpers of the tree: header-only, so that the stand-in libraries follow the same rules without
+// linking the platform. None of them touches a lock of its own.
 #pragma once
 
 #include <sched.h>
@@ -7,11 +9,12 @@
 #include <chrono>
 #include <mutex>
 
-namespace travix {
+namespace sys {
 
 inline constexpr std::chrono::microseconds kSpinTime{50};
 
-// Spinning only pays while the thread that hands over has a processor of its own.
+// Looking only pays while the thread that hands over has a processor of its own: false when the process may run
+// on one processor only. Read once per process.
 inline bool MaySpin() {
   static const bool maySpin = [] {
     cpu_set_t set;
@@ -29,9 +32,9 @@ inline void CpuRelax() {
 #endif
 }
 
-// Polls `ready` with a pause between looks until it returns true (then true) or `limit` has passed (then false).
-// Touches no lock: `ready` should read atomics only. Yields now and then, so that a thread it waits for that shares
-// its processor is not kept from running.
+// Calls `ready` with a pause between calls until it returns true (then true) or `limit` has passed (then false);
+// false at once where spinning does not pay. Yields the processor now and then, so that a thread it waits for that
+// shares its processor is not kept from running. `ready` should read atomics, or make one non-blocking system call.
 template <typename Ready>
 bool SpinUntil(Ready ready, std::chrono::microseconds limit = kSpinTime) {
   if (limit.count() <= 0 || !MaySpin()) return false;
@@ -44,8 +47,8 @@ bool SpinUntil(Ready ready, std::chrono::microseconds limit = kSpinTime) {
   }
 }
 
-// Takes `lk`'s mutex, trying for a short while before sleeping on it: the critical sections behind it are short,
-// and a thread that sleeps on a mutex costs a wake-up to its releaser and itself.
+// Takes `lk`'s mutex, trying for a short while before sleeping on it: for mutexes whose critical sections are
+// short, where a thread that sleeps on the mutex costs its releaser and itself a wake-up.
 inline void LockSoon(std::unique_lock<std::mutex>& lk) {
   if (lk.try_lock()) return;
   if (MaySpin()) {
@@ -63,4 +66,4 @@ inline std::unique_lock<std::mutex> LockSoon(std::mutex& m) {
   return lk;
 }
 
-}  // namespace travix
+}  // namespace sys

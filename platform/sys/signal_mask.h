@@ -1,0 +1,31 @@
+// Threads a library starts for itself take no signal meant for the host: while one of these lives, the calling
+// thread blocks every signal but those a fault raises (a fault in the thread must still reach the host's or a
+// sanitizer's handler), so that a thread it creates inherits that mask. Header-only, so that the stand-in libraries
+// use the same rule.
+#pragma once
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace sys {
+
+class HostSignalsBlocked {
+ public:
+  HostSignalsBlocked() {
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&blocked, fault);
+    restore_ = pthread_sigmask(SIG_BLOCK, &blocked, &previous_) == 0;
+  }
+  ~HostSignalsBlocked() {
+    if (restore_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  HostSignalsBlocked(const HostSignalsBlocked&) = delete;
+  HostSignalsBlocked& operator=(const HostSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_{};
+  bool restore_ = false;
+};
+
+}  // namespace sys
