@@ -43,7 +43,7 @@ inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCo
 AnsiString UpperCase(std::string_view text);
 AnsiString LowerCase(std::string_view text);
 int CompareText(std::string_view a, std::string_view b);
-inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+inline bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 // Conversions between 8-bit texts in a code page and Unicode. codePage 0 means the system code page.
 // Bytes that the page does not define become U+FFFD; code points the page cannot hold become '?'.

@@ -1,6 +1,7 @@
 #include "tools/relayhub/reportservice.h"
 
 #include "monitor/hallplanitems.h"
+#include "monitor/hallplanpayload.h"
 #include "tools/relayhub/hallplanpayload.h"
 #include "tools/relayhub/networktext.h"
 #include "tools/relayhub/reportarguments.h"
@@ -158,7 +159,7 @@ void ReportService::HallPlan(const ReportArguments& args, ReportResult& result) 
     item->ImageIndex = static_cast<int32_t>(st->Integer(8));
     item->Synchronized = true;
   }
-  result.text = FrameHallPlanPayload(WriteHallPlanItems(items), picture->BlobView(0));
+  result.text = monitor::FrameHallPlanPayload(WriteHallPlanItems(items), picture->BlobView(0));
 }
 
 void ReportService::SendMessage(const ReportArguments& args, ReportWriter& report, const RowQuery& rows) {

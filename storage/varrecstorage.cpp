@@ -1,4 +1,4 @@
-#include "errors/varrecstorage.h"
+#include "storage/varrecstorage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/strutils.h"
 
-namespace errors {
+namespace storage {
 
 using rpc::TVarRec;
 
@@ -97,7 +97,8 @@ void WriteStoredValue(rtl::TStream& stream, const TVarRec& value) {
       stream.WriteBuffer(&amount, 8);
       break;
     }
-    default: ProcessError(330, (rtl::AnsiString("Can not write such VarRec type ") + rtl::IntToStr(tag)).View());
+    default:
+      errors::ProcessError(330, (rtl::AnsiString("Can not write such VarRec type ") + rtl::IntToStr(tag)).View());
   }
 }
 
@@ -159,7 +160,7 @@ void ReadStoredValue(rtl::TStream& stream, TVarRec& value) {
       value.VInt64 = block;
       break;
     }
-    default: ProcessError(331, (rtl::AnsiString("Can not read such VarRec type ") + rtl::IntToStr(tag)).View());
+    default: errors::ProcessError(331, (rtl::AnsiString("Can not read such VarRec type ") + rtl::IntToStr(tag)).View());
   }
 }
 
@@ -209,4 +210,4 @@ void LoadVarRecsStorage() { classes::RegisterClass(tVarRecsStorage::StaticClass(
 
 void UnloadVarRecsStorage() { classes::UnRegisterClass(tVarRecsStorage::StaticClass()); }
 
-}  // namespace errors
+}  // namespace storage
