@@ -1,5 +1,7 @@
 #include "netlibs/norvane/client_connection.h"
 
+#include <new>
+
 namespace norvane {
 namespace {
 
@@ -37,6 +39,19 @@ void TurnLock::Release() {
     busy_ = false;
   }
   free_.notify_one();
+}
+
+void TurnLock::ResetAfterFork() {
+  // Made anew rather than unlocked or destroyed: a condition variable that counts a waiter of the parent would wait
+  // for it at its destruction.
+  new (&mutex_) std::mutex();
+  new (&free_) std::condition_variable();
+  busy_ = false;
+}
+
+void ClientConnection::ResetAfterFork() {
+  lock_.ResetAfterFork();
+  fd_.Reset();
 }
 
 ClientConnection::ClientConnection(std::string serverName, Endpoint endpoint)
