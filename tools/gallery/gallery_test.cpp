@@ -8,7 +8,6 @@
 #include "tools/gallery/galleryform.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "components/registration.h"
 #include "components/texteditor.h"
 #include "components/timelabel.h"
+#include "platform/gfx/gfx_testing.h"
 #include "platform/gfx/png.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/input.h"
@@ -42,14 +42,15 @@ std::string FileBytes(const std::string& path) {
 
 // The PNG's pixels as RGB triples; empty when the file cannot be read.
 std::vector<uint8_t> ReadPng(const std::string& path, uint32_t& width, uint32_t& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  width = image.width;
-  height = image.height;
+  const gfx::TBitmap picture = gfx::testing::ReadPng(path);
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < picture.Height(); ++y)
+    for (int32_t x = 0; x < picture.Width(); ++x) {
+      const gfx::TColor c = picture.Pixel(x, y);
+      pixels.insert(pixels.end(), {gfx::GetRValue(c), gfx::GetGValue(c), gfx::GetBValue(c)});
+    }
+  width = static_cast<uint32_t>(picture.Width());
+  height = static_cast<uint32_t>(picture.Height());
   return pixels;
 }
 
@@ -103,7 +104,13 @@ TEST_F(Gallery, TheSampleTouchedAndTypedLooksLikeTheReference) {
     for (size_t c = 0; c < 3; ++c) differs |= std::abs(int{actual[i + c]} - int{reference[i + c]}) > 40;
     differing += differs;
   }
+#ifdef _WIN32
+  // The reference is FreeType's rendering; GDI draws the same texts with glyphs that differ by a pixel here and
+  // there, which over every caption of the form comes to about 2% of the pixels. The layout must still match.
+  EXPECT_LE(differing, static_cast<int>(w * h / 40)) << "compare " << shot << " with " << kReference;
+#else
   EXPECT_LE(differing, static_cast<int>(w * h / 100)) << "compare " << shot << " with " << kReference;
+#endif
 }
 
 TEST_F(Gallery, AnErrorOfAHandlerShowsInTheStatusBarAndTheFormGoesOn) {
