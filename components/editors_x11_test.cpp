@@ -13,7 +13,7 @@
 #include "platform/ui/eventloop.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_testing.h"
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 
 // Last: the X headers' macros would clash with the headers above.
 #include "platform/ui/x11_testing.h"
@@ -59,7 +59,7 @@ TEST_F(ComponentsX11, KeypadTouchesAndKeysOfAnyLayoutReachTheEditors) {
   form.target = amount;
   form.Show();
   ui::ProcessAllMessages();
-  ui::TX11Screen screen(xvfb_.Display(), "components test");
+  ui::TSystemScreen screen("components test", xvfb_.Display());
   ui::SetPresenter(&screen);
   Settle(screen);
 
@@ -90,7 +90,7 @@ TEST_F(ComponentsX11, KeypadTouchesAndKeysOfAnyLayoutReachTheEditors) {
 
   // The window shows the headless pixels, caret included.
   gfx::TBitmap headless = ui::Screenshot();
-  EXPECT_EQ(ui::testing::PixelsDiffering(input_, screen, headless), 0);
+  EXPECT_EQ(ui::testing::PixelsDiffering(input_, screen.SystemWindow(form.Handle()), headless), 0);
   ui::SaveScreenshot(ui::testing::OutputPath("components_x11.png").c_str());
 }
 

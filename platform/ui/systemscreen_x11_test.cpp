@@ -1,4 +1,4 @@
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixe
   form.Show();
   ProcessAllMessages();
 
-  TX11Screen screen(xvfb_.Display(), "ui test");
+  TSystemScreen screen("ui test", xvfb_.Display());
   SetPresenter(&screen);
   Settle(screen);
 
@@ -69,13 +69,13 @@ TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixe
   right->Invalidate();
   Settle(screen);
   gfx::TBitmap headless = Screenshot();
-  EXPECT_EQ(testing::PixelsDiffering(input_, screen, headless), 0);
+  EXPECT_EQ(testing::PixelsDiffering(input_, screen.SystemWindow(form.Handle()), headless), 0);
   EXPECT_EQ(headless.Pixel(40 + 250, 30 + 60), gfx::RGB(0, 160, 90));
   SaveScreenshot(testing::OutputPath("x11_headless.png").c_str());
 }
 
 TEST(X11ScreenOpen, AMissingDisplayIsAClearError) {
-  EXPECT_THROW(TX11Screen(":9999"), rtl::EOSError);
+  EXPECT_THROW(TSystemScreen("x", ":9999"), rtl::EOSError);
 }
 
 }  // namespace
