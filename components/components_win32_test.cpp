@@ -97,7 +97,7 @@ TEST_F(ComponentsWin32, KeypadTouchesAndKeysByTheirPlaceReachTheEditors) {
 
   // The window shows the headless pixels, caret included.
   EXPECT_EQ(ui::testing::PixelsDiffering(screen.SystemWindow(form.Handle()), ui::Screenshot(form.Handle())), 0);
-  ui::SaveScreenshot(ui::testing::OutputPath("components_win32.png").c_str());
+  ui::SaveScreenshot(form.Handle(), ui::testing::OutputPath("components_win32.png").c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "components/registration.h"
 #include "platform/gfx/gfx_testing.h"
 #include "platform/gfx/png.h"
+#include "platform/sys/process_testing.h"
 #include "platform/ui/ui_testing.h"
 #include "platform/ui/win32_testing.h"
 #include "tools/gallery/galleryform.h"
@@ -30,36 +31,11 @@ const std::string kSample = std::string(ORB_SOURCE_DIR) + "/tools/gallery/sample
 const char* const kClock = "10:42:17";
 
 // gallery.exe lies beside this program.
-std::wstring GalleryProgram() {
-  wchar_t self[MAX_PATH];
-  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, n);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"gallery.exe";
-}
-
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-// Starts the gallery with the arguments; false when it cannot be started.
-bool Start(const std::vector<std::string>& args, PROCESS_INFORMATION& process) {
-  std::wstring line = L"\"" + GalleryProgram() + L"\"";
-  for (const std::string& a : args) line += L" \"" + Wide(a) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  return ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-}
-
-// Waits for the process's end and answers its exit code (-1: it did not end in time).
-int Finish(PROCESS_INFORMATION& process, DWORD waitMs) {
-  DWORD code = static_cast<DWORD>(-1);
-  if (::WaitForSingleObject(process.hProcess, waitMs) == WAIT_OBJECT_0) {
-    ::GetExitCodeProcess(process.hProcess, &code);
-  } else {
-    ::TerminateProcess(process.hProcess, 9);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-  }
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+std::string GalleryProgram() {
+  char self[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string path(self, n);
+  return path.substr(0, path.find_last_of("\\/") + 1) + "gallery.exe";
 }
 
 struct WindowSearch {
@@ -103,9 +79,8 @@ TEST(GalleryWindow, TouchedAndTypedThroughTheSystemItShowsItsHeadlessScreenshot)
   std::string reason;
   if (!ui::testing::SystemScreenUsable(reason)) GTEST_SKIP() << reason;
   const std::string shot = ui::testing::OutputPath("gallery-window-headless.png");
-  PROCESS_INFORMATION headless{};
-  ASSERT_TRUE(Start({"--headless", "--clock", kClock, "--screenshot", shot, kSample}, headless));
-  ASSERT_EQ(Finish(headless, 60000), 0);
+  ASSERT_EQ(sys::testing::RunProgram({GalleryProgram(), "--headless", "--clock", kClock, "--screenshot", shot, kSample}),
+            0);
   const gfx::TBitmap expected = gfx::testing::ReadPng(shot);
   ASSERT_FALSE(expected.Empty()) << shot;
 
@@ -119,10 +94,9 @@ TEST(GalleryWindow, TouchedAndTypedThroughTheSystemItShowsItsHeadlessScreenshot)
   }
   components::UnloadComponentLibrary();
 
-  PROCESS_INFORMATION shown{};
-  ASSERT_TRUE(Start({"--clock", kClock, kSample}, shown));
-  ::HWND window = WindowOf(shown.dwProcessId, 30000);
-  if (!window) Finish(shown, 0);
+  sys::testing::TChildProcess shown({GalleryProgram(), "--clock", kClock, kSample});
+  ASSERT_TRUE(shown.Started());
+  ::HWND window = WindowOf(shown.Id(), 30000);
   ASSERT_NE(window, nullptr) << "no window of gallery.exe";
   RECT r{};
   ::GetWindowRect(window, &r);
@@ -135,14 +109,14 @@ TEST(GalleryWindow, TouchedAndTypedThroughTheSystemItShowsItsHeadlessScreenshot)
       ui::testing::PressScanCode(ui::testing::ScanCodeOf(step.key));
     }
   }
-  // The program takes the input in its own time: the window is read until it shows the screenshot.
+  // The program takes the input in its own time: the window is read until it shows the screenshot's very pixels
+  // (the same program draws both with the same engine), or until it has surely taken every step.
   gfx::TBitmap pixels;
   int differing = -1;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 200 && differing != 0; ++i) {
+    if (i > 0) ::Sleep(100);
     pixels = ui::testing::SystemWindowPixels(reinterpret_cast<uintptr_t>(window));
     differing = Differing(pixels, expected);
-    if (differing >= 0 && differing <= expected.Width() * expected.Height() / 100) break;
-    ::Sleep(100);
   }
   gfx::SavePngFile(pixels, ui::testing::OutputPath("gallery-window.png").c_str());
   EXPECT_GE(differing, 0);
@@ -150,7 +124,7 @@ TEST(GalleryWindow, TouchedAndTypedThroughTheSystemItShowsItsHeadlessScreenshot)
       << "compare " << ui::testing::OutputPath("gallery-window.png") << " with " << shot;
 
   ::PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(Finish(shown, 30000), 0);
+  EXPECT_EQ(shown.Wait(30000), 0);
 }
 
 }  // namespace
