@@ -10,10 +10,11 @@
 //   - X11 (systemscreen_x11.cpp): one X window at (0, 0), of the screen's size, shows the whole screen.
 //   - Windows (systemscreen_win32.cpp): every visible top-level window is a USER32 window of its own, a pop-up
 //     without a frame at the window's place on the desktop (the platform's screen lies over the desktop from its
-//     top-left corner); it paints from the window's pixels through a DIB section and follows the platform's
-//     stacking order and active window. The system activating one of them activates the platform's window, and a
-//     window the system moves or resizes moves or resizes its platform window (WM_MOVE and WM_SIZE). The process
-//     declares no DPI awareness: the platform draws at 96 DPI and the system scales where the desktop has more.
+//     top-left corner). It keeps the window's pixels in a DIB section, copies what changes to the window at once
+//     and answers WM_PAINT from them, and follows the platform's stacking order and active window. The system
+//     activating one of them activates the platform's window, and a window the system moves or resizes moves or
+//     resizes its platform window (WM_MOVE and WM_SIZE). The process declares no DPI awareness: the platform draws
+//     at 96 DPI and the system scales where the desktop has more.
 //
 // One thread: the one that runs the event loop.
 #pragma once

@@ -101,7 +101,10 @@ std::wstring Wide(const std::string& text) {
 }
 
 [[noreturn]] void RaiseNoWindow() {
-  throw rtl::EOSError(rtl::AnsiString("Cannot create a window: ") + sys::OsErrorText(static_cast<int>(::GetLastError())).c_str());
+  const DWORD error = ::GetLastError();
+  rtl::AnsiString message = "Cannot create a window";
+  if (error != 0) message = message + ": " + sys::OsErrorText(static_cast<int>(error)).c_str();
+  throw rtl::EOSError(message);
 }
 
 }  // namespace
@@ -183,18 +186,22 @@ struct TSystemScreen::Impl {
     }
   }
 
+  // Copies the parts (client coordinates) of the window's DIB section to the device context.
+  void Blit(HDC dc, const Shown& s, const std::vector<RECT>& parts) {
+    if (!dc || !s.dib) return;
+    if (!memory) memory = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(memory, s.dib);
+    for (const RECT& r : parts)
+      ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
+    ::SelectObject(memory, old);
+  }
+
+  // What the system asks to have painted again (the window shown or uncovered): from the pixels it already has.
   void Paint(::HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
-    const HWND window = PlatformWindowOf(hwnd);
-    auto it = shown.find(window);
-    if (dc && it != shown.end() && it->second.dib) {
-      if (!memory) memory = ::CreateCompatibleDC(dc);
-      HGDIOBJ old = ::SelectObject(memory, it->second.dib);
-      const RECT& r = ps.rcPaint;
-      ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
-      ::SelectObject(memory, old);
-    }
+    auto it = shown.find(PlatformWindowOf(hwnd));
+    if (it != shown.end()) Blit(dc, it->second, {ps.rcPaint});
     ::EndPaint(hwnd, &ps);
   }
 
@@ -406,12 +413,16 @@ void TSystemScreen::Present(const TRegion& changed) {
   for (auto& [window, s] : x.shown) {
     const std::vector<TRect> parts = changed.PiecesIn(s.rect);
     if (parts.empty()) continue;
+    // What changed goes to the window at once, through its device context: a paint message for it would cost the
+    // system an invalidation and a round of messages more, a few times the copy itself.
+    std::vector<RECT> client;
     for (const TRect& r : parts) {
       Impl::Compose(s, r);
-      const RECT client{r.left - s.rect.left, r.top - s.rect.top, r.right - s.rect.left, r.bottom - s.rect.top};
-      ::InvalidateRect(s.hwnd, &client, FALSE);
+      client.push_back({r.left - s.rect.left, r.top - s.rect.top, r.right - s.rect.left, r.bottom - s.rect.top});
     }
-    ::UpdateWindow(s.hwnd);
+    HDC dc = ::GetDC(s.hwnd);
+    x.Blit(dc, s, client);
+    ::ReleaseDC(s.hwnd, dc);
   }
 }
 
