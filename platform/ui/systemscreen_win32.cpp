@@ -206,14 +206,15 @@ struct TSystemScreen::Impl {
   }
 
   ::HWND MakeWindow(const TRect& r) {
-    ::HWND hwnd = ::CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, title.c_str(), WS_POPUP | WS_CLIPCHILDREN,
-                                    r.left, r.top, r.Width(), r.Height(), nullptr, nullptr, instance, this);
+    ::HWND hwnd = ::CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, title.c_str(), WS_POPUP, r.left, r.top, r.Width(),
+                                    r.Height(), nullptr, nullptr, instance, this);
     if (!hwnd) RaiseNoWindow();
     return hwnd;
   }
 
   // Gives the system the platform's windows as they are now: one system window for each visible top-level window,
-  // at its place and of its size, in its stacking order, the active one active.
+  // at its place and of its size, in its stacking order, the active one active. rtl::EOSError when the system makes
+  // no window for one (it is tried again at the next Sync).
   void Sync() {
     syncing = true;
     struct Guard {
@@ -234,15 +235,18 @@ struct TSystemScreen::Impl {
     bool restack = visible != stacking;
     for (HWND top : visible) {
       const TRect r = GetScreenRect(top);
-      Shown& s = shown[top];
-      if (!s.hwnd) {
-        s.rect = r;
-        s.hwnd = MakeWindow(r);
+      auto found = shown.find(top);
+      if (found == shown.end()) {
+        Shown made;
+        made.rect = r;
+        made.hwnd = MakeWindow(r);
+        Shown& s = shown.emplace(top, made).first->second;
         MakePixels(s);
         ::ShowWindow(s.hwnd, SW_SHOWNOACTIVATE);
         restack = true;
         continue;
       }
+      Shown& s = found->second;
       RECT now{};
       ::GetWindowRect(s.hwnd, &now);
       if (now.left != r.left || now.top != r.top || now.right != r.right || now.bottom != r.bottom)
@@ -269,6 +273,16 @@ struct TSystemScreen::Impl {
       } else if (!nowActive) {
         active = 0;
       }
+    }
+  }
+
+  // Sync from the loop's presentation and pump: a failure goes to the application's exception handler, as what the
+  // loop's work lets out does, and the loop goes on.
+  void SyncInLoop() {
+    try {
+      Sync();
+    } catch (...) {
+      HandleException();
     }
   }
 
@@ -409,7 +423,7 @@ uintptr_t TSystemScreen::SystemWindow(HWND window) const {
 
 void TSystemScreen::Present(const TRegion& changed) {
   Impl& x = *impl_;
-  x.Sync();
+  x.SyncInLoop();
   for (auto& [window, s] : x.shown) {
     const std::vector<TRect> parts = changed.PiecesIn(s.rect);
     if (parts.empty()) continue;
@@ -428,7 +442,7 @@ void TSystemScreen::Present(const TRegion& changed) {
 
 bool TSystemScreen::PumpInput(uint32_t waitMs) {
   Impl& x = *impl_;
-  x.Sync();
+  x.SyncInLoop();
   if (waitMs > 0 && !::GetQueueStatus(QS_ALLINPUT))
     ::MsgWaitForMultipleObjectsEx(0, nullptr, waitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   x.input = false;
