@@ -22,40 +22,11 @@ int32_t CompareBytes(std::string_view s1, std::string_view s2, Map map) {
 int Same(int c) { return c; }
 int Upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
-int CompareEntries(TStringList* list, int index1, int index2) {
-  auto* self = static_cast<TCompareList*>(list);
-  return self->CompareStrings(self->Get(index1).View(), self->Get(index2).View());
-}
-
 }  // namespace
 
-bool TCompareList::Find(std::string_view text, int& index) const {
-  bool found = false;
-  int low = 0, high = Count() - 1;
-  while (low <= high) {
-    int middle = low + (high - low) / 2;
-    int32_t c = CompareStrings(Get(middle).View(), text);
-    if (c < 0) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-      if (c == 0) {
-        found = true;
-        if (Duplicates() != classes::dupAccept) low = middle;
-      }
-    }
-  }
-  index = low;
-  return found;
-}
+int TCompareList::CompareStrings(std::string_view s1, std::string_view s2) const { return CompareBytes(s1, s2, Same); }
 
-void TCompareList::Sort() { CustomSort(&CompareEntries); }
-
-int32_t TCompareList::CompareStrings(std::string_view s1, std::string_view s2) const {
-  return CompareBytes(s1, s2, Same);
-}
-
-int32_t tCompareListInsensitive::CompareStrings(std::string_view s1, std::string_view s2) const {
+int tCompareListInsensitive::CompareStrings(std::string_view s1, std::string_view s2) const {
   return CompareBytes(s1, s2, Upper);
 }
 

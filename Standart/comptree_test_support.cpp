@@ -1,6 +1,7 @@
 #include "Standart/comptree_test_support.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/classes/registry.h"
 #include "platform/rtl/exception.h"
@@ -30,9 +31,14 @@ void TTestControl::Publish(Publisher<TTestControl>& p) {
   p.Property("Caption", &TTestControl::Caption);
   p.Property("Align", &TTestControl::Align).Default(taNone);
   p.Property("Visible", &TTestControl::Visible).Default(true);
-  p.Property("Link", &TTestControl::Link);
+  p.Property("Link", &TTestControl::Link, &TTestControl::SetLink);
   p.ReadOnly("Font", &TTestControl::GetFont);
   p.Property("OnClick", &TTestControl::OnClick);
+}
+
+void TTestControl::SetLink(TComponent* link) {
+  Link = link;
+  if (link) link->FreeNotification(this);
 }
 
 TComponent* TTestControl::GetParentComponent() const { return parent_; }
@@ -42,8 +48,10 @@ void TTestControl::SetParentComponent(TComponent* parent) { SetParent(classes::A
 void TTestControl::SetParent(TTestPanel* parent) {
   if (parent == parent_) return;
   if (parent_) {
+    // Controls mostly leave in the reverse order of their coming: looked for from the end.
     auto& list = parent_->controls_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    auto it = std::find(list.rbegin(), list.rend(), this);
+    if (it != list.rend()) list.erase(std::next(it).base());
   }
   parent_ = parent;
   if (parent_) parent_->controls_.push_back(this);
@@ -85,7 +93,14 @@ void TTestPanel::SetChildOrder(TComponent* child, int order) {
 
 void TTestButton::Publish(Publisher<TTestButton>& p) { p.Property("Default", &TTestButton::Default).Default(false); }
 
-void TTestLabel::Publish(Publisher<TTestLabel>& p) { p.Property("FocusControl", &TTestLabel::FocusControl); }
+void TTestLabel::Publish(Publisher<TTestLabel>& p) {
+  p.Property("FocusControl", &TTestLabel::FocusControl, &TTestLabel::SetFocusControl);
+}
+
+void TTestLabel::SetFocusControl(TTestControl* control) {
+  FocusControl = control;
+  if (control) control->FreeNotification(this);
+}
 
 void TTestLabel::Notification(TComponent* component, classes::TOperation operation) {
   TTestControl::Notification(component, operation);

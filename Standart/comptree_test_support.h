@@ -62,13 +62,15 @@ class TTestControl : public TComponent {
   void SetParent(TTestPanel* parent);
   void Loaded() override;
   TTestFont* GetFont() const { return Font; }
+  // Asks to hear of the component's destruction, which clears the reference.
+  void SetLink(TComponent* link);
 
   int32_t Left = 0;
   int32_t Top = 0;
   AnsiString Caption;
   TTestAlign Align = taNone;
   bool Visible = true;
-  TComponent* Link = nullptr;  // cleared when it is destroyed
+  TComponent* Link = nullptr;  // cleared when it is destroyed (SetLink)
   TTestFont* Font;             // owned
   classes::TNotifyEvent OnClick;
 
@@ -123,6 +125,8 @@ class TTestLabel : public TTestControl {
  public:
   using TTestControl::TTestControl;
   static void Publish(Publisher<TTestLabel>& p);
+  // As SetLink.
+  void SetFocusControl(TTestControl* control);
   TTestControl* FocusControl = nullptr;
 
  protected:

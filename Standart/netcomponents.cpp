@@ -1,13 +1,15 @@
 #include "Standart/netcomponents.h"
 
 #include <memory>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "Standart/netreader.h"
 #include "Standart/netwriter.h"
 #include "platform/classes/registry.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/finally.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 
@@ -17,6 +19,12 @@ using classes::PropInfo;
 using classes::TComponent;
 using classes::TComponentState;
 using classes::TPersistent;
+
+namespace {
+rtl::AnsiString TreeTooLarge() {
+  return rtl::Format("Component tree holds more than %d components", {kMaxTreeComponents});
+}
+}  // namespace
 
 bool ComponentReference(const TComponent* component, const TComponent* lookupRoot, rtl::AnsiString& reference) {
   const TComponent* owner = component->Owner();
@@ -36,43 +44,49 @@ bool ComponentReference(const TComponent* component, const TComponent* lookupRoo
 
 // --- Writer ---
 
+struct TNetWriter::TreeLists {
+  // The list of each class of the tree, made at its first component.
+  std::unordered_map<const classes::TClass*, PropList> byClass;
+  int count = 0;  // components written, the root included
+};
+
 void TNetWriter::WriteRootComponent(TComponent* component) {
   AssignRoot(component);
   SetLookupRoot(component);
   WriteSignature();
-  WriteComponent(component, 0);
+  TreeLists tree;
+  WriteComponent(component, tree, false);
 }
 
-void TNetWriter::WriteComponent(TComponent* component, int depth) {
+void TNetWriter::WriteComponent(TComponent* component, TreeLists& tree, bool child) {
   // A component that enumerates itself (or an ancestor) among its children would never end.
   if (component->HasState(classes::csWriting)) {
     throw rtl::EWriteError(rtl::Format("Component %s is written inside itself", {component->Name()}));
   }
-  if (depth >= classes::TReader::kMaxNesting) throw rtl::EWriteError("Component tree nested too deeply");
+  std::optional<Nesting> nested;
+  if (child) nested.emplace(*this);  // as the reader counts its children
+  if (++tree.count > kMaxTreeComponents) throw classes::EFilerLimit(TreeTooLarge());
   TComponent* const keptRoot = root_;
   component->SetStateMark(classes::csWriting, true);
-  auto restore = [&] {
+  rtl::Finally restore([&] {
     root_ = keptRoot;
     component->SetStateMark(classes::csWriting, false);
-  };
-  try {
-    const bool isInline = component->HasState(classes::csInline);
-    WritePrefix(isInline ? classes::ffInline : 0, 0);
-    WriteStr(component->ClassName());
-    WriteStr(component->Name().View());
-    WriteProperties(component, nullptr);
-    WriteStrucEnd();
-    if (isInline) root_ = component;
-    component->GetChildren([&](TComponent* child) { WriteComponent(child, depth + 1); }, root_);
-    WriteListEnd();
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  });
+  const bool isInline = component->HasState(classes::csInline);
+  WritePrefix(isInline ? classes::ffInline : 0, 0);
+  WriteStr(component->ClassName());
+  WriteStr(component->Name().View());
+  auto [at, made] = tree.byClass.try_emplace(component->ClassType());
+  if (made) at->second = SelectedProperties(component);  // the tree's mask is the same for every component
+  at->second.FollowedAt = kNowhere;                      // each component has names of its own
+  WriteListedProperties(component, at->second, true);
+  WriteStrucEnd();
+  if (isInline) root_ = component;
+  component->GetChildren([&](TComponent* c) { WriteComponent(c, tree, true); }, root_);
+  WriteListEnd();
 }
 
-void TNetWriter::WriteComponentProperty(TPersistent*, const PropInfo* p, TComponent* component) {
+void TNetWriter::WriteComponentProperty(const PropInfo* p, TComponent* component) {
   if (Root()) {
     rtl::AnsiString reference;
     if (!ComponentReference(component, LookupRoot(), reference)) return;
@@ -83,33 +97,23 @@ void TNetWriter::WriteComponentProperty(TPersistent*, const PropInfo* p, TCompon
   // Outside any tree: the component as a tree of its own, its names unprefixed at the current level.
   WriteStrucName(p->Name());
   component->SetStateMark(classes::csInline, true);
-  std::string keptPrefix = std::move(NamePrefix);
-  NamePrefix.clear();
-  auto restore = [&] {
+  rtl::Finally restore([this, keptPrefix = std::move(namePrefix_)]() mutable {
     AssignRoot(nullptr);
     SetLookupRoot(nullptr);
-    NamePrefix = std::move(keptPrefix);
-  };
-  try {
-    WriteRootComponent(component);
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+    namePrefix_ = std::move(keptPrefix);
+  });
+  namePrefix_.clear();
+  WriteRootComponent(component);
 }
 
 // --- Reader ---
 
-// What one tree read gathers: the components read, each once, in reading order.
+// What one tree read gathers: the components read (each made once) in reading order, and the descriptors of
+// each class's names.
 struct TNetReader::TreeRead {
   std::vector<TComponent*> loaded;
-  std::unordered_set<TComponent*> seen;
+  std::unordered_map<const classes::TClass*, PropCache> caches;
   int count = 1;  // the root
-
-  void Add(TComponent* component) {
-    if (seen.insert(component).second) loaded.push_back(component);
-  }
 };
 
 namespace {
@@ -122,12 +126,11 @@ const TComponent::MetaClass* ComponentClass(const classes::TClass* cls, std::str
 
 }  // namespace
 
-TComponent* TNetReader::ReadComponentTree(TComponent* component, const classes::TClass*) {
+TComponent* TNetReader::ReadComponentTree(TComponent* component) {
   ReadSignature();
   classes::WriteLockGuard nameSpace(classes::GlobalNameSpace());
   std::unique_ptr<TComponent> made;
   TComponent* root = component;
-  std::vector<TComponent*>* const keptList = ReadComponents;
   try {
     uint8_t flags = 0;
     int32_t childPos = 0;
@@ -151,22 +154,15 @@ TComponent* TNetReader::ReadComponentTree(TComponent* component, const classes::
     AssignRoot(root);
     SetLookupRoot(root);
     TreeRead tree;
-    tree.Add(root);
-    ReadComponents = &tree.loaded;
+    tree.loaded.push_back(root);
     SetOwner(root);
     root->SetStateMark(classes::csLoading, true);
     root->SetStateMark(classes::csReading, true);
     ReadComponentData(root, tree);
     root->SetStateMark(classes::csReading, false);
     for (TComponent* c : tree.loaded) c->Loaded();
-    ReadComponents = keptList;
-    classes::GlobalFixupReferences();
   } catch (...) {
-    ReadComponents = keptList;
-    if (root) {
-      classes::RemoveFixupReferences(root, {});
-      root->SetStateMark(classes::csReading, false);
-    }
+    if (root) root->SetStateMark(classes::csReading, false);
     throw;  // `made` frees a root made here, and with it what it owns
   }
   return made ? made.release() : root;
@@ -174,42 +170,31 @@ TComponent* TNetReader::ReadComponentTree(TComponent* component, const classes::
 
 void TNetReader::ReadComponentData(TComponent* component, TreeRead& tree) {
   // The outermost scope gathers the references of everything below it and resolves them at its end.
-  std::vector<TPropFixup> references;
-  const bool outermost = PendingRefs == nullptr;
-  if (outermost) PendingRefs = &references;
-  TComponent* const keptParent = Parent();
-  TComponent* const keptOwner = Owner();
-  TComponent* const keptReading = readingComponent_;
-  auto restore = [&] {
-    SetParent(keptParent);
-    SetOwner(keptOwner);
-    readingComponent_ = keptReading;
-    if (outermost) PendingRefs = nullptr;
-  };
-  try {
-    readingComponent_ = component;
-    ReadProperties(component, nullptr);
-    readingComponent_ = keptReading;
+  std::vector<classes::TPropFixup> references;
+  const bool outermost = pendingRefs_ == nullptr;
+  if (outermost) pendingRefs_ = &references;
+  {
+    rtl::Finally restore([this, outermost, keptParent = Parent(), keptOwner = Owner()] {
+      SetParent(keptParent);
+      SetOwner(keptOwner);
+      if (outermost) pendingRefs_ = nullptr;
+    });
+    ReadProperties(component, &tree.caches[component->ClassType()]);
     SetParent(component->GetChildParent());
     TComponent* childOwner = component->GetChildOwner();
     SetOwner(childOwner ? childOwner : Root());
     while (!EndOfList()) ReadChildComponent(tree);
     ReadValue();  // tagNull
-  } catch (...) {
-    restore();
-    throw;  // nothing is resolved
   }
-  restore();
+  // Resolved only when everything below was read; after a failure nothing is.
   if (outermost) {
-    for (const TPropFixup& f : references) classes::ResolveFixup(f);
+    for (const classes::TPropFixup& f : references) classes::ResolveFixup(f);
   }
 }
 
 void TNetReader::ReadChildComponent(TreeRead& tree) {
   Nesting nested(*this);
-  if (++tree.count > kMaxTreeComponents) {
-    throw rtl::EReadError(rtl::Format("Component tree holds more than %d components", {kMaxTreeComponents}));
-  }
+  if (++tree.count > kMaxTreeComponents) throw classes::EFilerLimit(TreeTooLarge());
   uint8_t flags = 0;
   int32_t childPos = 0;
   ReadPrefix(flags, childPos);
@@ -230,17 +215,17 @@ void TNetReader::ReadChildComponent(TreeRead& tree) {
   ReadComponentData(child.get(), tree);
   child->SetStateMark(classes::csReading, false);
   if ((flags & classes::ffChildPos) && Parent()) Parent()->SetChildOrder(child.get(), childPos);
-  tree.Add(child.release());
+  tree.loaded.push_back(child.release());
 }
 
 void TNetReader::ReadComponentProperty(TPersistent* instance, const PropInfo* p) {
   const classes::TClass* cls = p->PropType()->ClassType();
   if (!cls || !cls->InheritsFrom(TComponent::StaticClass())) InvalidValue();
   if (Root()) {
-    TPropFixup reference{instance, Root(), p, {}, ReadIdent(), readingComponent_};
+    classes::TPropFixup reference{instance, Root(), p, {}, ReadIdent()};
     if (!p->HasSetter()) return;  // nowhere to put it
-    if (PendingRefs) {
-      PendingRefs->push_back(std::move(reference));
+    if (pendingRefs_) {
+      pendingRefs_->push_back(std::move(reference));
     } else {
       classes::WriteLockGuard nameSpace(classes::GlobalNameSpace());
       classes::ResolveFixup(reference);
@@ -249,20 +234,16 @@ void TNetReader::ReadComponentProperty(TPersistent* instance, const PropInfo* p)
   }
   // Outside any tree: an embedded tree, into the component the property holds or a new one.
   auto* current = classes::As<TComponent>(p->GetObject(instance));
-  auto clearRoot = [&] {
-    AssignRoot(nullptr);
-    SetLookupRoot(nullptr);
-    SetOwner(nullptr);
-    SetParent(nullptr);
-  };
   TComponent* result = nullptr;
-  try {
-    result = ReadComponentTree(current, nullptr);
-  } catch (...) {
-    clearRoot();
-    throw;
+  {
+    rtl::Finally clearRoot([this] {
+      AssignRoot(nullptr);
+      SetLookupRoot(nullptr);
+      SetOwner(nullptr);
+      SetParent(nullptr);
+    });
+    result = ReadComponentTree(current);
   }
-  clearRoot();
   if (result == current) return;
   std::unique_ptr<TComponent> made(result);
   p->SetObject(instance, result);  // a component of another class than the property's is refused here

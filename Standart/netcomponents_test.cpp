@@ -55,20 +55,20 @@ struct Sample {
     clock->OnTimer = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(root);
     top->Align = taTop;
     top->BevelWidth = 3;
-    top->Link = root;  // "Owner"
+    top->SetLink(root);  // "Owner"
     title->Caption = "Hello";
     title->Font->Name = "Mono";
     title->Font->Size = 14;
     ok->Default = true;
     ok->OnClick = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(root);
-    title->FocusControl = ok;  // owned by the lookup root: "OkButton"
-    ok->Link = title;          // and back: a cycle
+    title->SetFocusControl(ok);  // owned by the lookup root: "OkButton"
+    ok->SetLink(title);          // and back: a cycle
     frame->SetStateMark(classes::csInline, true);
     inner->Top = -300;
-    inner->Link = title;      // written under the frame as root, named from the lookup root: "Title"
-    far->Link = inner;        // "Frame1.Inner"
-    glob->Link = &other;      // "Other.Owner"
-    lost->Link = strayChild;  // nothing written
+    inner->SetLink(title);      // written under the frame as root, named from the lookup root: "Title"
+    far->SetLink(inner);        // "Frame1.Inner"
+    glob->SetLink(&other);      // "Other.Owner"
+    lost->SetLink(strayChild);  // nothing written
     lost->Visible = false;
   }
 
@@ -76,7 +76,7 @@ struct Sample {
   // reader makes of the bytes.
   std::string Write() {
     std::string bytes = WriteOne(form.get());
-    lost->Link = nullptr;
+    lost->SetLink(nullptr);
     return bytes;
   }
 };
@@ -184,7 +184,7 @@ TEST_F(Trees, NamePathsOfReferences) {
   auto* inner = Add<TTestControl>(frame, "Inner", frame);
   Add<TTestTimer>(&form, "Clock");
   auto* ref = Add<TTestLabel>(&form, "Ref", &form);
-  ref->FocusControl = inner;
+  ref->SetFocusControl(inner);
   const std::string bytes = WriteOne(&form);
   const std::string written = Bytes({7, 12}) + "Frame1.Inner";
   const size_t at = bytes.find(written);
@@ -213,7 +213,6 @@ TEST_F(Trees, NamePathsOfReferences) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->FocusControl ? label->FocusControl->Name().ToStd() : "", c.expected) << c.path;
   }
-  EXPECT_EQ(classes::GlobalFixupCount(), 0);
 }
 
 TEST_F(Trees, ReferencesByTheirRelationToTheLookupRoot) {
@@ -250,7 +249,7 @@ TEST_F(Trees, AComponentOfAPlainObjectTravelsEmbeddedAndInline) {
   panel->SetName("Embedded");
   panel->BevelWidth = 7;
   auto* child = Add<TTestControl>(panel, "Child", panel);
-  child->Link = panel;
+  child->SetLink(panel);
   const std::string bytes = WriteOne(&holder);
   EXPECT_NE(bytes.find("TPF0\xF4" + Name("TTestPanel") + Name("Embedded")), std::string::npos);
   EXPECT_TRUE(panel->HasState(classes::csInline));  // it stays marked
@@ -319,10 +318,9 @@ std::string Child(const std::string& cls, const std::string& name, const std::st
   return Name(cls) + Name(name) + inside + Bytes({0});
 }
 
-// No error leaves a component, a pending fix-up or the lock behind.
+// No error leaves a component or the lock behind.
 void ExpectNothingLeftBehind(int live) {
   EXPECT_EQ(LiveCount::live, live);
-  EXPECT_EQ(classes::GlobalFixupCount(), 0);
   EXPECT_FALSE(classes::GlobalNameSpace().IsWriting());
   std::thread other([] { classes::WriteLockGuard guard(classes::GlobalNameSpace()); });
   other.join();
@@ -342,7 +340,7 @@ TEST_F(Trees, HostileTreesFailClearly) {
       {BareTree(2, Child("TNoSuch", "X")), "Class TNoSuch not found"},
       {BareTree(2, Child("TTestHolder", "X")), "Class TTestHolder not found"},
       {BareTree(1, "", "TTestHolder"), "Can not create object of type TTestHolder"},
-      {BareTree(1000001, million), "Component tree holds more than 10000 components"},
+      {BareTree(1000001, million), "Component tree holds more than 1000000 components"},
       {BareTree(301, deep), "Object stream nested too deeply"},
       {BareTree(2, Child("TTestControl", "1st")), "''1st'' is not a valid component name"},
       {BareTree(3, Child("TTestControl", "X") + Child("TTestTimer", "x")), "A component named x already exists"},
@@ -362,6 +360,147 @@ TEST_F(Trees, HostileTreesFailClearly) {
   EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, notComponent); }), "Class TTestFont not found");
 }
 
+// A component whose collection's items refer to components, with a string list.
+class TRefItem : public classes::TCollectionItem {
+  ORB_CLASS(TRefItem, classes::TCollectionItem)
+
+ public:
+  using TCollectionItem::TCollectionItem;
+  static void Publish(Publisher<TRefItem>& p) { p.Property("Target", &TRefItem::Target); }
+  TComponent* Target = nullptr;
+};
+class TRefHolder : public TComponent {
+  ORB_CLASS(TRefHolder, TComponent)
+
+ public:
+  explicit TRefHolder(TComponent* owner)
+      : TComponent(owner), Refs(new classes::TCollection(TRefItem::StaticClass())), Notes(new classes::TStringList) {}
+  ~TRefHolder() override {
+    delete Refs;
+    delete Notes;
+  }
+  static void Publish(Publisher<TRefHolder>& p) {
+    p.Property("Refs", &TRefHolder::Refs, nullptr);
+    p.Property("Notes", &TRefHolder::Notes, nullptr);
+  }
+  classes::TCollection* Refs;
+  classes::TStringList* Notes;
+};
+
+// Writes its one child as many times as it is told: a tree of any size from two components.
+class TEcho : public TComponent {
+  ORB_CLASS(TEcho, TComponent)
+
+ public:
+  using TComponent::TComponent;
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent*) override {
+    for (int i = 0; i < times; ++i) proc(Components(0));
+  }
+  int times = 0;
+};
+
+// The writer refuses the trees the reader refuses, with the reader's message: more components than the bound,
+// children nested deeper than the reader's nesting.
+TEST_F(Trees, TheWriterRefusesTreesTheReaderWould) {
+  TEcho echo(nullptr);
+  echo.SetName("E");
+  new TTestTimer(&echo);
+  echo.times = standart::kMaxTreeComponents - 1;
+  EXPECT_EQ(MessageOf([&] { WriteOne(&echo); }), "<no error>");
+  echo.times = standart::kMaxTreeComponents;
+  EXPECT_EQ(MessageOf([&] { WriteOne(&echo); }), "Component tree holds more than 1000000 components");
+
+  // The top object counts one level, each child one more: 127 nested children are the most.
+  std::string nested;
+  for (int i = 0; i < 128; ++i) nested = Child("TTestPanel", "", nested);
+  EXPECT_EQ(MessageOf([&] { delete ReadOne(nullptr, BareTree(129, nested)); }), "Object stream nested too deeply");
+  TTestForm form(nullptr);
+  form.SetName("F");
+  TTestPanel* parent = &form;
+  for (int depth = 1; depth <= 128; ++depth) {
+    parent = Add<TTestPanel>(&form, ("P" + std::to_string(depth)).c_str(), parent);
+    if (depth < 127) continue;
+    const std::string message = MessageOf([&] {
+      std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, WriteOne(&form)));
+      EXPECT_EQ(DescribeTree(static_cast<TComponent*>(read.get())), DescribeTree(&form));
+    });
+    EXPECT_EQ(message, depth == 127 ? "<no error>" : "Object stream nested too deeply") << depth;
+  }
+}
+
+// A tree in the platform's own component stream format, as other programs' component writers put it out: every
+// property by name and value, an enumeration as an identifier, a nested object as dotted names, a collection, a
+// string list, an event bound to a published method of the root, references by name ("Owner" among them), a panel
+// with the controls it parents inside it.
+TEST_F(Trees, APlainFormTreeReadsToTheValuesItCarries) {
+  classes::RegisterClass(TRefHolder::StaticClass());
+  const auto pair = [](const std::string& name, const std::string& value) { return Name(name) + value; };
+  const auto string = [](const std::string& text) { return Bytes({6, static_cast<int>(text.size())}) + text; };
+  const auto ident = [](const std::string& text) { return Bytes({7, static_cast<int>(text.size())}) + text; };
+  const std::string end = Bytes({0});
+  // Each component: class, name, name and value pairs, Null, its children, Null.
+  const std::string holderBytes = Name("TRefHolder") + Name("Holder") +
+                                  pair("Refs", Bytes({14, 1}) + pair("Target", ident("Owner")) + end + end) +
+                                  pair("Notes.Strings", Bytes({1}) + string("a") + string("b") + end) + end + end;
+  const std::string titleBytes = Name("TTestLabel") + Name("Title") + pair("Caption", string("Hello")) +
+                                 pair("Font.Name", string("Mono")) + pair("Font.Size", Bytes({2, 14})) +
+                                 pair("FocusControl", ident("OkButton")) + end + end;
+  const std::string okBytes = Name("TTestButton") + Name("OkButton") + pair("Default", Bytes({9})) +
+                              pair("OnClick", ident("ButtonClick")) + pair("Link", ident("Title")) + end + end;
+  const std::string topBytes = Name("TTestPanel") + Name("Top") + pair("Align", ident("taTop")) +
+                               pair("BevelWidth", Bytes({2, 3})) + end + titleBytes + okBytes + end;
+  const std::string stream = "TPF0" + Name("TTestForm") + Name("MainForm") + pair("Caption", string("Main")) +
+                             pair("Left", Bytes({2, 5})) + end + holderBytes + topBytes + end + "after";
+  rtl::TViewStream data(stream);
+  std::unique_ptr<TComponent> read(standart::ReadComponentStream(nullptr, data));
+  EXPECT_EQ(data.Position(), static_cast<int64_t>(stream.size()) - 5);  // left right after the tree
+
+  // The same tree built in code.
+  TTestForm form(nullptr);
+  form.SetName("MainForm");
+  form.Caption = "Main";
+  form.Left = 5;
+  Add<TRefHolder>(&form, "Holder");
+  auto* top = Add<TTestPanel>(&form, "Top", &form);
+  top->Align = taTop;
+  top->BevelWidth = 3;
+  auto* title = Add<TTestLabel>(&form, "Title", top);
+  title->Caption = "Hello";
+  title->Font->Name = "Mono";
+  title->Font->Size = 14;
+  auto* ok = Add<TTestButton>(&form, "OkButton", top);
+  ok->Default = true;
+  ok->OnClick = classes::TNotifyEvent::Bind<&TTestForm::ButtonClick>(&form);
+  ok->SetLink(title);
+  title->SetFocusControl(ok);
+  auto* readForm = classes::As<TTestForm>(read.get());
+  ASSERT_NE(readForm, nullptr);
+  EXPECT_EQ(DescribeTree(readForm), DescribeTree(&form));
+  EXPECT_EQ(readForm->ComponentCount(), form.ComponentCount());
+  EXPECT_EQ(readForm->OkButton, readForm->FindComponent("OkButton"));  // made from the form's published field
+  auto* readHolder = classes::As<TRefHolder>(readForm->FindComponent("Holder"));
+  ASSERT_NE(readHolder, nullptr);
+  ASSERT_EQ(readHolder->Refs->Count(), 1);
+  EXPECT_EQ(static_cast<TRefItem*>(readHolder->Refs->Items(0))->Target, readForm);
+  ASSERT_EQ(readHolder->Notes->Count(), 2);
+  EXPECT_EQ(readHolder->Notes->Get(1), "b");
+
+  // Into an existing form: what it owned goes, the tree comes in.
+  TTestForm existing(nullptr);
+  Add<TTestTimer>(&existing, "Junk");
+  rtl::TViewStream again(stream);
+  EXPECT_EQ(standart::ReadComponentStream(&existing, again), &existing);
+  EXPECT_EQ(existing.FindComponent("Junk"), nullptr);
+  EXPECT_EQ(DescribeTree(&existing), DescribeTree(&form));
+  // One cut inside a value fails with the platform's read error in error 340 and frees what it made.
+  const int live = LiveCount::live;
+  rtl::TViewStream cut(std::string_view(stream).substr(0, stream.find("Mono") + 2));
+  EXPECT_EQ(MessageOf([&] { delete standart::ReadComponentStream(nullptr, cut); }),
+            "Error reading property \"Name\" of TTestFont: \"Stream read error\"");
+  EXPECT_EQ(LiveCount::live, live);
+  classes::UnRegisterClass(TRefHolder::StaticClass());
+}
+
 TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
   Sample sample;
   const std::string bytes = sample.Write();
@@ -369,37 +508,41 @@ TEST_F(Trees, AReadThatFailsAtAnyByteFreesWhatItMade) {
   for (size_t n = 0; n < bytes.size(); ++n) {
     EXPECT_NE(MessageOf([&] { delete ReadOne(nullptr, bytes.substr(0, n)); }), "<no error>") << n;
     EXPECT_EQ(LiveCount::live, live) << n;
-    EXPECT_EQ(classes::GlobalFixupCount(), 0) << n;
     EXPECT_FALSE(classes::GlobalNameSpace().IsWriting()) << n;
   }
   ExpectNothingLeftBehind(live);
-  // "Other" is not global: the reference to it waits, and leaves with the tree.
+  // "Other" is not global: the reference to it is nil.
   std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, bytes));
   std::string expected = DescribeTree(sample.form.get());
   expected.replace(expected.find("outside:Other"), 13, "nil");
   EXPECT_EQ(DescribeTree(static_cast<TComponent*>(read.get())), expected);
-  EXPECT_EQ(classes::GlobalFixupCount(), 1);
-  read.reset();
-  EXPECT_EQ(classes::GlobalFixupCount(), 0);
 }
 
-// A reference inside a plain object of a component waits for a global component; destroying that component drops
-// it before the object it would be written into is gone.
-TEST_F(Trees, AWaitingReferenceLeavesWithItsComponent) {
-  TTestForm form(nullptr);
-  form.SetName("F");
-  TTestControl later(nullptr);
-  later.SetName("Later");
-  Add<TTestControl>(&form, "Waiter", &form)->Font->Source = &later;  // "Later.Owner"
-  std::unique_ptr<classes::TPersistent> read(ReadOne(nullptr, WriteOne(&form)));
-  EXPECT_EQ(classes::GlobalFixupCount(), 1);
-  delete static_cast<TComponent*>(read.get())->FindComponent("Waiter");
-  EXPECT_EQ(classes::GlobalFixupCount(), 0);
-  classes::AddGlobalComponent(&later);
-  classes::GlobalFixupReferences();  // nothing is left to write into
+// A reference to a global component that does not exist is nil and waits for nothing: reading the tree again frees
+// the item that held it, and a global component of that name coming later writes into no freed memory.
+TEST_F(Trees, AReferenceToAMissingGlobalComponentWaitsForNothing) {
+  classes::RegisterClass(TRefHolder::StaticClass());
+  const std::string stream = Bytes({0x1d, 0, 0, 0}) + Name("TRefHolder") + Name("Refs") + Bytes({0, 2}) +
+                             Name("Target") + Bytes({0, 2, 0, 1}) + "TPF0" + Name("TRefHolder") + Name("H") +
+                             Bytes({14, 1, 7}) + Name("Ghost.Owner") + Bytes({0, 0});
+  ASSERT_EQ(stream.size(), 67u);
+  TRefHolder holder(nullptr);
+  for (int round = 0; round < 2; ++round) {
+    ReadOne(&holder, stream);
+    ASSERT_EQ(holder.Refs->Count(), 1);
+    EXPECT_EQ(static_cast<TRefItem*>(holder.Refs->Items(0))->Target, nullptr);
+  }
+  TRefHolder ghost(nullptr);
+  ghost.SetName("Ghost");
+  classes::AddGlobalComponent(&ghost);
+  EXPECT_EQ(static_cast<TRefItem*>(holder.Refs->Items(0))->Target, nullptr);
+  ReadOne(&holder, stream);  // now there is one: found when the tree is read
+  EXPECT_EQ(static_cast<TRefItem*>(holder.Refs->Items(0))->Target, &ghost);
+  classes::RemoveGlobalComponent(&ghost);
+  classes::UnRegisterClass(TRefHolder::StaticClass());
 }
 
-TEST_F(Trees, AFailureAfterTheReferencesAreResolvedDropsTheWaitingOnes) {
+TEST_F(Trees, AFailureAfterTheReferencesAreResolvedLeavesNothingBehind) {
   Sample sample;
   sample.clock->Interval = TTestTimer::kFailingInterval;
   const std::string bytes = sample.Write();
@@ -410,18 +553,15 @@ TEST_F(Trees, AFailureAfterTheReferencesAreResolvedDropsTheWaitingOnes) {
   // Into an existing form: it stays, with what was read; the lock is free and the next read works.
   TTestForm existing(nullptr);
   EXPECT_EQ(MessageOf([&] { ReadOne(&existing, bytes); }), "Timer failed to load");
-  EXPECT_EQ(classes::GlobalFixupCount(), 0);
   EXPECT_FALSE(existing.HasState(classes::csReading));
   sample.clock->Interval = 1;
   ReadOne(&existing, WriteOne(sample.form.get()));
   EXPECT_EQ(existing.FindComponent("Clock") != nullptr, true);
-  existing.DestroyComponents();
-  EXPECT_EQ(classes::GlobalFixupCount(), 0);
 }
 
 TEST_F(Trees, TwoThreadsReadTreesInTurn) {
   Sample sample;
-  sample.glob->Link = nullptr;
+  sample.glob->SetLink(nullptr);
   const std::string bytes = sample.Write();
   const std::string expected = DescribeTree(sample.form.get());
   auto reader = [&] {

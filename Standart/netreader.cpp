@@ -25,23 +25,15 @@ namespace {
 
 constexpr double kMillisecondsPerDay = 86400000;
 
-// Raises Level by one for a scope, outside plain form.
-class LevelUp {
- public:
-  explicit LevelUp(TNetReader& reader) : reader_(reader), kept_(reader.Level) {
-    if (!reader.PlainForm) ++reader.Level;
-  }
-  ~LevelUp() { reader_.Level = kept_; }
-  LevelUp(const LevelUp&) = delete;
-  LevelUp& operator=(const LevelUp&) = delete;
-
- private:
-  TNetReader& reader_;
-  uint8_t kept_;
-};
-
 bool IsIntegerTag(classes::TValueTag tag) {
   return tag == classes::tagInt8 || tag == classes::tagInt16 || tag == classes::tagInt32;
+}
+
+// The bytes of a stream that holds them all in memory, or null.
+const uint8_t* MemoryOf(rtl::TStream& stream) {
+  if (auto* view = dynamic_cast<rtl::TViewStream*>(&stream)) return view->Memory();
+  if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&stream)) return memory->Memory();
+  return nullptr;
 }
 
 }  // namespace
@@ -57,14 +49,14 @@ void TNetReader::StrucToEndOfLevel() {
     const uint8_t n = StrucByte();
     if (n != 0) {
       StrucSkip(n);
-    } else if (StrucByte() == Level) {
+    } else if (StrucByte() == level_) {
       return;
     }
   }
 }
 
 std::string_view TNetReader::ReadStrucName(std::string& scratch) {
-  if (PlainForm) return ReadStrView(scratch);
+  if (plainForm_) return ReadStrView(scratch);
   const uint8_t length = StrucByte();
   if (struc_.size() - strucPos_ < length) ReadError();
   scratch.assign(struc_, strucPos_, length);
@@ -76,13 +68,13 @@ std::string_view TNetReader::ReadStrucName(std::string& scratch) {
 
 TPersistent* TNetReader::ReadTop(TPersistent* object) {
   Nesting nested(*this);  // objects read inside values of other objects count too
-  Level = 1;
-  PlainForm = false;
+  level_ = 1;
+  plainForm_ = false;
   const std::string className(ReadStrucName(nameScratch_));
   if (object) {
     // The class name read is not compared with the object's class.
     if (auto* component = classes::As<classes::TComponent>(object)) {
-      ReadComponentTree(component, nullptr);
+      ReadComponentTree(component);
     } else if (auto* sorted = classes::As<TSortCollection>(object)) {
       ReadValue();  // tagCollection
       ReadSortCollection(sorted, nullptr);
@@ -95,7 +87,7 @@ TPersistent* TNetReader::ReadTop(TPersistent* object) {
   }
   const classes::TClass* cls = classes::GetClass(className);
   if (!cls) CompRWError(kCanNotCreateObject, {className});
-  if (cls->InheritsFrom(classes::TComponent::StaticClass())) return ReadComponentTree(nullptr, cls);
+  if (cls->InheritsFrom(classes::TComponent::StaticClass())) return ReadComponentTree(nullptr);
   if (cls->InheritsFrom(TSortCollection::StaticClass())) {
     std::unique_ptr<TSortCollection> made(static_cast<TSortCollection*>(cls->Create()));
     ReadValue();  // tagCollection
@@ -114,79 +106,114 @@ TPersistent* TNetReader::ReadTop(TPersistent* object) {
   return nullptr;
 }
 
+classes::TComponent* TNetReader::ReadPlainTree(classes::TComponent* component) {
+  Nesting nested(*this);
+  level_ = 1;
+  plainForm_ = true;
+  return ReadComponentTree(component);
+}
+
 void TNetReader::ReadProperties(TPersistent* instance, PropCache* cache) {
   if (!instance) {
     SkipProperties();
     return;
   }
-  if (PlainForm) {
+  if (plainForm_) {
     while (!EndOfList()) ReadProperty(instance);
     ReadValue();
     return;
   }
-  // A cache serves the items of one class; an item of another class (merged into a sorted collection) resolves
-  // its names itself.
+  // A cache serves the objects of one class; one of another class (an item merged into a sorted collection)
+  // resolves its names itself.
   const classes::TClass* instanceClass = instance->ClassType();
   if (cache && cache->Class && cache->Class != instanceClass) cache = nullptr;
-  if (cache) {
-    cache->Class = instanceClass;
-    // A later item whose schema holds exactly the names the first one resolved, and then its end marker.
+  if (cache && cache->Complete) {
+    // A later object whose names are exactly those the first one resolved, and then its end marker: the same
+    // schema position of a collection's items, or the same names of the components of one class in a tree.
     const std::string& names = cache->Names;
-    const size_t end = strucPos_ + names.size();
-    if (cache->AllInPlace && (cache->FollowedAt == strucPos_ ||
-                              (end + 2 <= struc_.size() && struc_.compare(strucPos_, names.size(), names) == 0 &&
-                               struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == Level))) {
-      cache->FollowedAt = strucPos_;
+    const size_t start = strucPos_;
+    const size_t end = start + names.size();
+    if (cache->FollowedAt == start || (end + 2 <= struc_.size() && struc_.compare(start, names.size(), names) == 0 &&
+                                       struc_[end] == 0 && static_cast<uint8_t>(struc_[end + 1]) == level_)) {
+      cache->FollowedAt = start;
+      ReadCachedProperties(instance, *cache, start);
       strucPos_ = end + 2;
-      const PropCache::Entry* inPlace = nullptr;  // the entry being moved in place, for the error's text
-      try {
-        const std::vector<PropCache::Entry>& entries = cache->Entries;
-        // Straight from the buffer while the values lie whole in it in their usual forms; the others one by one.
-        for (size_t i = ReadFieldsInPlace(instance, entries, 0); i < entries.size();
-             i = ReadFieldsInPlace(instance, entries, i + 1)) {
-          const PropCache::Entry& entry = entries[i];
-          inPlace = &entry;
-          if (ReadIntoField(instance, entry)) continue;
-          inPlace = nullptr;
-          ReadKnownProperty(instance, entry.Prop, true);
-        }
-      } catch (const rtl::Exception& e) {
-        if (inPlace) CompRWError(kPropertyReadError, {inPlace->Prop->Name(), instance->ClassName(), e.Message()});
-        throw;
-      }
       return;
     }
+    cache = nullptr;  // other names: resolved one by one
   }
+  if (cache) cache->Class = instanceClass;
   const size_t start = strucPos_;
   const bool filling = cache && cache->Entries.empty();
   for (size_t i = 0;; ++i) {
+    const size_t nameAt = strucPos_ - start;
     const uint8_t length = StrucByte();
     if (length == 0) {
-      if (StrucByte() != Level) CompRWAssert(__LINE__);
+      if (StrucByte() != level_) CompRWAssert(__LINE__);
       if (filling) {
         cache->AllInPlace = !cache->Entries.empty();
         for (const PropCache::Entry& entry : cache->Entries) {
-          if (!entry.Prop || entry.Op == FieldOp::General) cache->AllInPlace = false;
+          if (!entry.Prop || entry.Op == FieldOp::General || !entry.Path.empty()) cache->AllInPlace = false;
         }
-        if (cache->AllInPlace) cache->Names.assign(struc_, start, strucPos_ - 2 - start);
+        cache->Names.assign(struc_, start, strucPos_ - 2 - start);
+        cache->Complete = true;
       }
       return;
     }
-    if (cache && i < cache->Entries.size() && cache->Entries[i].Prop) {
+    if (cache && i < cache->Entries.size() && cache->Entries[i].Prop && cache->Entries[i].Path.empty()) {
       StrucSkip(length);
       ReadCachedProperty(instance, cache->Entries[i]);
       continue;
     }
     --strucPos_;
-    const PropInfo* resolved = ReadProperty(instance);
-    if (!cache) continue;
+    if (!cache) {
+      ReadProperty(instance);
+      continue;
+    }
+    Resolved found;
+    const PropInfo* p = ReadProperty(instance, &found);
     if (cache->Entries.size() == i) {
-      PropCache::Entry entry{resolved, {}, FieldOp::General};
-      if (resolved && resolved->FieldOf(instance, entry.Field)) entry.Op = FieldOpOf(resolved, entry.Field);
-      cache->Entries.push_back(entry);
-    } else if (i < cache->Entries.size() && cache->Entries[i].Prop != resolved) {
+      PropCache::Entry entry{p, {}, FieldOp::General, static_cast<uint32_t>(nameAt), std::move(found.path)};
+      if (p && p->FieldOf(found.holder, entry.Field)) entry.Op = FieldOpOf(p, entry.Field);
+      cache->Entries.push_back(std::move(entry));
+    } else if (i < cache->Entries.size() && cache->Entries[i].Prop != p) {
       CompRWAssert(__LINE__);
     }
+  }
+}
+
+void TNetReader::ReadCachedProperties(TPersistent* instance, const PropCache& cache, size_t start) {
+  const std::vector<PropCache::Entry>& entries = cache.Entries;
+  if (!cache.AllInPlace) {
+    for (const PropCache::Entry& entry : entries) {
+      strucPos_ = start + entry.NameAt;  // what a value of a collection reads of the struc follows its name
+      // A dotted name, through objects of the classes the first object held.
+      TPersistent* holder = entry.Path.empty() ? instance : Follow(instance, entry.Path);
+      if (!entry.Prop || !holder) {
+        ReadProperty(instance);  // a declared or unknown name, or other objects on the way: resolved again
+        continue;
+      }
+      StrucSkip(1 + static_cast<uint8_t>(struc_[strucPos_]));
+      ReadCachedProperty(holder, entry);
+    }
+    return;
+  }
+  const PropCache::Entry* inPlace = nullptr;  // the entry being moved in place, for the error's text
+  try {
+    // Straight from the buffer while the values lie whole in it in their usual forms; the others one by one.
+    for (size_t i = ReadFieldsInPlace(instance, entries, 0); i < entries.size();
+         i = ReadFieldsInPlace(instance, entries, i + 1)) {
+      const PropCache::Entry& entry = entries[i];
+      inPlace = &entry;
+      if (ReadIntoField(instance, entry)) continue;
+      inPlace = nullptr;
+      ReadKnownProperty(instance, entry.Prop, true);
+    }
+  } catch (const classes::EFilerLimit&) {
+    throw;  // reported once, not once per enclosing property
+  } catch (const rtl::Exception& e) {
+    if (inPlace) CompRWError(kPropertyReadError, {inPlace->Prop->Name(), instance->ClassName(), e.Message()});
+    throw;
   }
 }
 
@@ -230,13 +257,11 @@ size_t TNetReader::ReadFieldsInPlace(TPersistent* instance, const std::vector<Pr
   return i;
 }
 
-const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
+const PropInfo* TNetReader::ReadProperty(TPersistent* instance, Resolved* resolved) {
   const std::string_view name = ReadStrucName(nameScratch_);
   TPersistent* current = instance;
   size_t start = 0;
-  bool dotted = false;
   for (size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', start)) {
-    dotted = true;
     const PropInfo* p = classes::FindProperty(current, name.substr(start, dot - start));
     TPersistent* next =
         p && p->Kind() == classes::TypeKind::Class ? classes::As<TPersistent>(p->GetObject(current)) : nullptr;
@@ -244,22 +269,33 @@ const PropInfo* TNetReader::ReadProperty(TPersistent* instance) {
       SkipValue();
       return nullptr;
     }
+    if (resolved) resolved->path.push_back({p, next->ClassType()});
     current = next;
     start = dot + 1;
   }
-  PendingName.assign(name.substr(start));
-  if (const PropInfo* p = classes::FindProperty(current, PendingName)) {
-    PendingName.clear();
+  pendingName_.assign(name.substr(start));
+  if (const PropInfo* p = classes::FindProperty(current, pendingName_)) {
+    pendingName_.clear();
+    if (resolved) resolved->holder = current;
     ReadKnownProperty(current, p, false);
-    // A dotted name reaches a nested object that may change from item to item: not cached.
-    return dotted ? nullptr : p;
+    return p;
   }
   current->DeclareProperties(this);
-  if (!PendingName.empty()) {
-    PendingName.clear();
+  if (!pendingName_.empty()) {
+    pendingName_.clear();
     SkipValue();  // nobody took the value
   }
   return nullptr;
+}
+
+TPersistent* TNetReader::Follow(TPersistent* instance, const std::vector<PropCache::Hop>& path) {
+  TPersistent* current = instance;
+  for (const PropCache::Hop& hop : path) {
+    auto* next = classes::As<TPersistent>(hop.Prop->GetObject(current));
+    if (!next || next->ClassType() != hop.Class) return nullptr;
+    current = next;
+  }
+  return current;
 }
 
 void TNetReader::ReadKnownProperty(TPersistent* instance, const PropInfo* p, bool trusted) {
@@ -269,6 +305,8 @@ void TNetReader::ReadKnownProperty(TPersistent* instance, const PropInfo* p, boo
     } else {
       ReadValueInto(instance, p, trusted);
     }
+  } catch (const classes::EFilerLimit&) {
+    throw;  // reported once, not once per enclosing property
   } catch (const rtl::Exception& e) {
     CompRWError(kPropertyReadError, {p->Name(), instance->ClassName(), e.Message()});
     throw;
@@ -281,6 +319,8 @@ void TNetReader::ReadCachedProperty(TPersistent* instance, const PropCache::Entr
   bool done;
   try {
     done = ReadIntoField(instance, entry);
+  } catch (const classes::EFilerLimit&) {
+    throw;
   } catch (const rtl::Exception& e) {
     CompRWError(kPropertyReadError, {entry.Prop->Name(), instance->ClassName(), e.Message()});
     throw;
@@ -397,16 +437,10 @@ void TNetReader::ReadObjectProperty(TPersistent* instance, const PropInfo* p) {
     case classes::tagList: {
       // Plain form: names inline in the data part, into the object the property holds.
       Nesting nested(*this);
-      const bool kept = PlainForm;
-      PlainForm = true;
-      try {
-        ReadValue();
-        ReadProperties(classes::As<TPersistent>(p->GetObject(instance)), nullptr);
-      } catch (...) {
-        PlainForm = kept;
-        throw;
-      }
-      PlainForm = kept;
+      rtl::Finally restore([this, kept = plainForm_] { plainForm_ = kept; });
+      plainForm_ = true;
+      ReadValue();
+      ReadProperties(classes::As<TPersistent>(p->GetObject(instance)), nullptr);
       break;
     }
     case classes::tagNil:
@@ -416,11 +450,11 @@ void TNetReader::ReadObjectProperty(TPersistent* instance, const PropInfo* p) {
     case classes::tagCollection: {
       classes::TObject* value = p->GetObject(instance);
       if (auto* collection = classes::As<classes::TCollection>(value)) {
-        LevelUp level(*this);
+        auto lower = LevelDown();
         ReadCollection(collection);
       } else if (auto* sorted = classes::As<TSortCollection>(value)) {
         ReadValue();
-        LevelUp level(*this);
+        auto lower = LevelDown();
         ReadSortCollection(sorted, instance);
       } else {
         SkipValue();
@@ -436,7 +470,7 @@ void TNetReader::ReadCollection(classes::TCollection* collection) {
   ReadValue();  // tagCollection
   size_t schema = 0;
   PropCache cache;
-  if (!PlainForm) {
+  if (!plainForm_) {
     StrucToEndOfLevel();  // a collection writes no properties of its own
     schema = strucPos_;
   }
@@ -445,13 +479,13 @@ void TNetReader::ReadCollection(classes::TCollection* collection) {
     collection->Clear();
     int items = 0;
     while (!EndOfList()) {
-      if (!PlainForm) strucPos_ = schema;
+      if (!plainForm_) strucPos_ = schema;
       ReadListBegin();
-      ReadProperties(collection->Add(), PlainForm ? nullptr : &cache);
+      ReadProperties(collection->Add(), plainForm_ ? nullptr : &cache);
       ++items;
     }
     ReadValue();
-    if (items == 0 && !PlainForm) StrucToEndOfLevel();
+    if (items == 0 && !plainForm_) StrucToEndOfLevel();
   } catch (...) {
     collection->EndUpdate();
     throw;
@@ -482,7 +516,7 @@ void TNetReader::ReadSortCollection(TSortCollection* collection, classes::TObjec
     int32_t count = 0;
     rtl::AnsiString failure;  // why the first item could not be made (only the first one's is reported)
     while (!EndOfList()) {
-      if (!PlainForm) strucPos_ = schema;
+      if (!plainForm_) strucPos_ = schema;
       const int32_t id = ReadInteger();
       TIdentItem* item = nullptr;
       bool isNew = false;
@@ -512,7 +546,7 @@ void TNetReader::ReadSortCollection(TSortCollection* collection, classes::TObjec
       ++count;
     }
     ReadValue();
-    if (count == 0 && !PlainForm) StrucToEndOfLevel();
+    if (count == 0 && !plainForm_) StrucToEndOfLevel();
     for (auto it = known.rbegin(); it != known.rend(); ++it) {
       if (!it->read) collection->DeleteById(it->id);
     }
@@ -533,6 +567,8 @@ void TNetReader::ReadItemBody(TSortCollection* collection, TIdentItem* item, boo
     ReadProperties(item, cache);
     propertiesRead = true;
     if (collection) collection->ItemRead(item, isNew);
+  } catch (const classes::EFilerLimit&) {
+    throw;  // no item hook takes a bound of the stream
   } catch (const rtl::Exception&) {
     if (!collection) throw;
     bool reraise = true;
@@ -564,7 +600,7 @@ TIdentItem* TNetReader::ReadKeyedItem(TIdentItem* item, const TIdentItemClass* i
 // --- Skipping ---
 
 void TNetReader::SkipProperties() {
-  if (PlainForm) {
+  if (plainForm_) {
     SkipNamedValues();
     return;
   }
@@ -573,42 +609,42 @@ void TNetReader::SkipProperties() {
     if (length != 0) {
       StrucSkip(length);
       SkipValue();
-    } else if (StrucByte() == Level) {
+    } else if (StrucByte() == level_) {
       return;  // end markers of other levels are passed over
     }
   }
 }
 
 void TNetReader::SkipCollection() {
-  LevelUp level(*this);
-  if (!PlainForm || NextValue() >= classes::tagInt8) SkipProperties();  // own properties
+  auto lower = LevelDown();
+  if (!plainForm_ || NextValue() >= classes::tagInt8) SkipProperties();  // own properties
   const size_t schema = strucPos_;
   int items = 0;
   while (!EndOfList()) {
-    if (!PlainForm) strucPos_ = schema;
+    if (!plainForm_) strucPos_ = schema;
     if (IsIntegerTag(NextValue())) SkipValue();  // an item id
     SkipBytes(1);                                // tagList
     SkipProperties();
     ++items;
   }
   ReadValue();
-  if (items == 0 && !PlainForm) StrucToEndOfLevel();
+  if (items == 0 && !plainForm_) StrucToEndOfLevel();
 }
 
 // --- Declared properties ---
 
 void TNetReader::DeclareProperty(std::string_view name, const classes::TReaderProc& reader, const classes::TWriterProc&,
                                  bool) {
-  LevelUp level(*this);
-  if (!reader || PendingName.empty() || !rtl::SameText(name, PendingName)) return;
-  PendingName.clear();
+  auto lower = LevelDown();
+  if (!reader || pendingName_.empty() || !rtl::SameText(name, pendingName_)) return;
+  pendingName_.clear();
   reader(*this);
 }
 
 void TNetReader::DeclareBinaryProperty(std::string_view name, const classes::TStreamProc& reader,
                                        const classes::TStreamProc&, bool) {
-  if (!reader || PendingName.empty() || !rtl::SameText(name, PendingName)) return;
-  PendingName.clear();
+  if (!reader || pendingName_.empty() || !rtl::SameText(name, pendingName_)) return;
+  pendingName_.clear();
   if (NextValue() != classes::tagBinary) {
     SkipValue();
     InvalidValue();
@@ -616,6 +652,14 @@ void TNetReader::DeclareBinaryProperty(std::string_view name, const classes::TSt
   ReadValue();
   const int32_t count = ReadLength32();
   CheckAvailable(count);
+  // Bytes the data stream holds in memory are handed over in place: a value nested in another costs no copy.
+  const int64_t at = Position();
+  if (const uint8_t* memory = MemoryOf(Stream())) {
+    SkipBytes(count);
+    rtl::TViewStream bytes(std::string_view(reinterpret_cast<const char*>(memory) + at, static_cast<size_t>(count)));
+    reader(bytes);
+    return;
+  }
   rtl::TMemoryStream bytes;
   bytes.SetSize(count);
   Read(bytes.Memory(), count);
@@ -644,7 +688,6 @@ TPersistent* ReadObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& 
     }
   }
   TNetReader reader(data, std::move(strucBytes));
-  reader.StrucInput = struc;
   TPersistent* result = reader.ReadTop(object);
   if (struc) struc->SetPosition(strucStart + static_cast<int64_t>(reader.StrucPosition()));
   return result;
@@ -653,6 +696,11 @@ TPersistent* ReadObject(TPersistent* object, rtl::TStream* struc, rtl::TStream& 
 TPersistent* ReadObjectFromText(TPersistent* collection, std::string_view text) {
   rtl::TViewStream stream(text);
   return ReadObject(collection, nullptr, stream);
+}
+
+classes::TComponent* ReadComponentStream(classes::TComponent* component, rtl::TStream& data) {
+  TNetReader reader(data, std::string());
+  return reader.ReadPlainTree(component);
 }
 
 }  // namespace standart

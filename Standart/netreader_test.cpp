@@ -317,6 +317,84 @@ TEST_F(Reader, ClassesLevelsAndKeyedItems) {
   EXPECT_EQ(MessageOf([&] { ReadOne(nullptr, WriteOne(&node, "")); }), "Invalid property value");
 }
 
+// Read error 340 of `property` of `cls` around `inner`.
+std::string PropertyError(const std::string& property, const std::string& cls, const std::string& inner) {
+  return "Error reading property \"" + property + "\" of " + cls + ": \"" + inner + "\"";
+}
+
+// Two streams laid out by hand, each part with the one error a read of the stream cut inside it gives: outside any
+// property the plain read error, inside a property's value error 340 around it (nested values nested in it), inside
+// a declared property the read error of its own reader.
+TEST_F(Reader, AStreamCutAtEveryByteGivesTheErrorOfWhereItEnds) {
+  const std::string cut = "Stream read error";
+  const auto x = [&](const std::string& inner) { return PropertyError("X", "TNode", inner); };
+  const auto subs = [&](const std::string& inner) { return PropertyError("Subs", "TNode", inner); };
+  TNodes nodes;
+  auto* first = static_cast<TNode*>(nodes.CreateItem(1, nullptr));
+  first->X = 5;
+  static_cast<TNode*>(first->Subs->CreateItem(7, nullptr))->X = 300;
+  static_cast<TNode*>(nodes.CreateItem(2, nullptr))->X = -1;
+  const std::string nodesStruc = Name("TNodes") + Bytes({0, 1}) + Name("X") + Name("Subs") + Bytes({0, 2}) + Name("X") +
+                                 Name("Subs") + Bytes({0, 3, 0, 3, 0, 2, 0, 1});
+  Layout nodesLayout;
+  nodesLayout.Add(Bytes({static_cast<int>(nodesStruc.size()), 0, 0, 0}), cut)
+      .Add(nodesStruc, cut)
+      .Add(Bytes({14, 2, 1, 1}), cut)  // the top collection, item 1's id and tagList
+      .Add(Bytes({2, 5}), x(cut))
+      .Add(Bytes({14, 2, 7, 1}), subs(cut))  // Subs, its item 7's id and tagList
+      .Add(Bytes({3, 0x2C, 1}), subs(x(cut)))
+      .Add(Bytes({14, 0}), subs(subs(cut)))
+      .Add(Bytes({0}), subs(cut))
+      .Add(Bytes({2, 2, 1}), cut)
+      .Add(Bytes({2, 0xFF}), x(cut))
+      .Add(Bytes({14, 0}), subs(cut))
+      .Add(Bytes({0}), cut);
+
+  TPlain plain;
+  plain.Left = 5;
+  plain.Font->Name = "Ab";
+  plain.Font->Size = 3;
+  plain.Notes->Add("n");
+  static_cast<TNode*>(plain.Nodes->CreateItem(1, nullptr))->X = 2;
+  const std::string plainStruc = Name("TPlain") + Name("Left") + Name("Font.Name") + Name("Font.Size") +
+                                 Name("Notes.Strings") + Name("Nodes") + Bytes({0, 2}) + Name("X") + Name("Subs") +
+                                 Bytes({0, 3, 0, 3, 0, 2}) + Name("Nothing") + Bytes({0, 1});
+  const auto nodesOf = [&](const std::string& inner) { return PropertyError("Nodes", "TPlain", inner); };
+  Layout plainLayout;
+  plainLayout.Add(Bytes({static_cast<int>(plainStruc.size()), 0, 0, 0}), cut)
+      .Add(plainStruc, cut)
+      .Add(Bytes({2, 5}), PropertyError("Left", "TPlain", cut))
+      .Add(Bytes({6, 2, 'A', 'b'}), PropertyError("Name", "TFontDesc", cut))
+      .Add(Bytes({2, 3}), PropertyError("Size", "TFontDesc", cut))
+      .Add(Bytes({1, 6, 1, 'n', 0}), cut)  // the declared property's own reader
+      .Add(Bytes({14, 2, 1, 1}), nodesOf(cut))
+      .Add(Bytes({2, 2}), nodesOf(x(cut)))
+      .Add(Bytes({14, 0}), nodesOf(subs(cut)))
+      .Add(Bytes({0}), nodesOf(cut))
+      .Add(Bytes({13}), PropertyError("Nothing", "TPlain", cut));
+
+  struct Case {
+    TPersistent* written;
+    const Layout& layout;
+    std::function<TPersistent*()> target;  // null: made from the class name
+  };
+  const Case cases[] = {{&nodes, nodesLayout, [] { return nullptr; }},
+                        {&plain, plainLayout, [] { return new TPlain(); }}};
+  for (const Case& c : cases) {
+    const std::string bytes = WriteOne(c.written);
+    ASSERT_EQ(Hex(bytes), Hex(c.layout.Bytes()));
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+      std::unique_ptr<TPersistent> target(c.target());
+      EXPECT_EQ(MessageOf([&] {
+                  TPersistent* read = ReadOne(target.get(), Cut(bytes, n));
+                  if (read != target.get()) delete read;
+                }),
+                c.layout.MessageAtCut(n))
+          << n;
+    }
+  }
+}
+
 TEST_F(Reader, BadInputFailsCleanly) {
   TSamples samples;
   for (int id : {1, 2}) Fill(*static_cast<TSample*>(samples.CreateItem(id, nullptr)), id);
@@ -325,16 +403,10 @@ TEST_F(Reader, BadInputFailsCleanly) {
   static_cast<TNode*>(plain.Nodes->CreateItem(1, nullptr))->X = 2;
   for (TPersistent* object : {static_cast<TPersistent*>(&samples), static_cast<TPersistent*>(&plain)}) {
     const std::string bytes = WriteOne(object);
-    for (size_t n = 0; n < bytes.size(); ++n) {
-      const std::string cut = bytes.substr(0, n);
-      EXPECT_THROW(std::unique_ptr<TPersistent>(ReadOne(nullptr, cut)), rtl::Exception) << n;
-    }
     for (size_t i = 0; i < bytes.size(); ++i) {
       for (int value : {0, 1, 0x7F, 0xFF}) {
-        std::string changed = bytes;
-        changed[i] = static_cast<char>(value);
         try {
-          std::unique_ptr<TPersistent> read(ReadOne(nullptr, changed));
+          std::unique_ptr<TPersistent> read(ReadOne(nullptr, Patched(bytes, i, static_cast<uint8_t>(value))));
         } catch (const rtl::Exception&) {
         }
       }

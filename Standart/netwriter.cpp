@@ -21,19 +21,6 @@ using classes::TValueTag;
 
 namespace {
 
-// Runs `f` when the scope ends, also by an exception.
-template <class F>
-class Finally {
- public:
-  explicit Finally(F f) : f_(std::move(f)) {}
-  ~Finally() { f_(); }
-  Finally(const Finally&) = delete;
-  Finally& operator=(const Finally&) = delete;
-
- private:
-  F f_;
-};
-
 constexpr double kMillisecondsPerDay = 86400000;
 // How far ahead the writer asks for the memory of a sorted collection's items.
 constexpr int32_t kItemsAhead = 4;
@@ -49,7 +36,7 @@ int64_t DateTimeToMilliseconds(double days) {
 
 }  // namespace
 
-TNetWriter::TNetWriter(rtl::TStream& data, rtl::TStream& struc) : TWriter(data), StrucTarget(&struc) {
+TNetWriter::TNetWriter(rtl::TStream& data, rtl::TStream& struc) : TWriter(data), strucTarget_(&struc) {
   strucStart_ = struc.Position();
   const int64_t rest = struc.Size() - strucStart_;
   if (rest > 0) {
@@ -65,29 +52,33 @@ void TNetWriter::Finish() {
   if (finished_) return;
   finished_ = true;
   FlushBuffer();
-  StrucTarget->SetPosition(strucStart_);
-  StrucTarget->WriteBuffer(struc_.data(), static_cast<int64_t>(struc_.size()));
-  StrucTarget->SetPosition(strucStart_ + static_cast<int64_t>(strucPos_));
+  strucTarget_->SetPosition(strucStart_);
+  strucTarget_->WriteBuffer(struc_.data(), static_cast<int64_t>(struc_.size()));
+  strucTarget_->SetPosition(strucStart_ + static_cast<int64_t>(strucPos_));
 }
 
 void TNetWriter::AssignRoot(classes::TComponent* root) {
   TWriter::AssignRoot(root);
-  MethodRoot = root;
+  methodRoot_ = root;
 }
 
 // --- Struc part ---
 
 void TNetWriter::WriteStrucName(std::string_view name) {
-  const size_t length = NamePrefix.size() + name.size();
+  const size_t length = namePrefix_.size() + name.size();
   if (length > 255) CompRWAssert(__LINE__);
-  if (BuildingStruc) {
-    std::string entry;
-    entry.reserve(length + 1);
-    entry += static_cast<char>(length);
-    entry += NamePrefix;
-    entry += name;
-    struc_.insert(strucPos_, entry);
-    strucPos_ += entry.size();
+  if (building_) {
+    // The entry put together first, then moved in at once (mostly at the end, where the struc part grows).
+    char entry[256];
+    entry[0] = static_cast<char>(length);
+    if (!namePrefix_.empty()) std::memcpy(entry + 1, namePrefix_.data(), namePrefix_.size());
+    std::memcpy(entry + 1 + namePrefix_.size(), name.data(), name.size());
+    if (strucPos_ == struc_.size()) {
+      struc_.append(entry, 1 + length);
+    } else {
+      struc_.insert(strucPos_, entry, 1 + length);
+    }
+    strucPos_ += 1 + length;
     return;
   }
   // Following the schema that an earlier item wrote: only the length is compared.
@@ -97,25 +88,25 @@ void TNetWriter::WriteStrucName(std::string_view name) {
 }
 
 void TNetWriter::WriteStrucEndSlowly() {
-  const char marker[2] = {0, static_cast<char>(Level)};
-  if (BuildingStruc && strucPos_ == struc_.size()) {
+  const char marker[2] = {0, static_cast<char>(level_)};
+  if (building_ && strucPos_ == struc_.size()) {
     struc_.append(marker, 2);
     strucPos_ += 2;
     return;
   }
   if (struc_.size() - strucPos_ < 2 || struc_[strucPos_] != 0) CompRWAssert(__LINE__);
-  if (static_cast<uint8_t>(struc_[strucPos_ + 1]) == Level) {
+  if (static_cast<uint8_t>(struc_[strucPos_ + 1]) == level_) {
     strucPos_ += 2;
     return;
   }
   // An earlier item ended a schema here at another level: this one's end marker goes in before it.
-  if (!BuildingStruc) CompRWAssert(__LINE__);
+  if (!building_) CompRWAssert(__LINE__);
   struc_.insert(strucPos_, marker, 2);
   strucPos_ += 2;
 }
 
 void TNetWriter::SkipStrucLevel() {
-  if (BuildingStruc) {
+  if (building_) {
     WriteStrucEnd();
     return;
   }
@@ -129,18 +120,19 @@ void TNetWriter::SkipStrucLevel() {
     if (strucPos_ + 1 >= struc_.size()) CompRWAssert(__LINE__);
     const auto level = static_cast<uint8_t>(struc_[strucPos_ + 1]);
     strucPos_ += 2;
-    if (level == Level) return;
+    if (level == level_) return;
   }
 }
 
 // --- Objects ---
 
 void TNetWriter::WriteTop(TPersistent* object, std::string_view select) {
-  Mask = MaskOfSelect(select);
-  NamePrefix.clear();
-  BuildingStruc = true;
+  Nesting nested(*this);  // objects written inside values of other objects count too, as the reader counts them
+  mask_ = MaskOfSelect(select);
+  namePrefix_.clear();
+  building_ = true;
   WriteStrucName(object->ClassName());
-  Level = 1;
+  level_ = 1;
   if (auto* component = classes::As<classes::TComponent>(object)) {
     WriteRootComponent(component);
   } else if (auto* sorted = classes::As<TSortCollection>(object)) {
@@ -159,7 +151,7 @@ TNetWriter::PropList TNetWriter::SelectedProperties(const TPersistent* object) c
   for (const PropInfo* p : list.Class->Properties()) {
     if (!p->HasGetter()) continue;
     if (!p->HasSetter() && p->ValueKind() != PropValueKind::Object) continue;
-    if (Mask && !IsSelected(Mask.get(), rtl::UpperCase(p->Name()).View())) continue;
+    if (mask_ && !IsSelected(mask_.get(), rtl::UpperCase(p->Name()).View())) continue;
     PropList::Entry entry{p, {}, FieldOp::General};
     if (p->FieldOf(object, entry.Field)) entry.Op = FieldOpOf(p, entry.Field);
     list.Props.push_back(entry);
@@ -178,6 +170,14 @@ void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
     WriteListedProperties(object, *shared, object->ClassType() == shared->Class);
     return;
   }
+  if (!mask_) {
+    // Everything selected: the list depends on the class alone, made once per class and write.
+    auto [at, made] = unmasked_.try_emplace(object->ClassType());
+    if (made) at->second = SelectedProperties(object);
+    at->second.FollowedAt = kNowhere;  // where it was followed before says nothing about here
+    WriteListedProperties(object, at->second, true);
+    return;
+  }
   PropList own = SelectedProperties(object);
   WriteListedProperties(object, own, true);
 }
@@ -185,7 +185,7 @@ void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
 void TNetWriter::WriteListedProperties(TPersistent* object, PropList& list, bool trusted) {
   // An item of a collection that follows its schema: the names are the ones the first item wrote.
   const std::string& names = list.Names;
-  if (trusted && list.AllInPlace && !BuildingStruc && NamePrefix.empty() &&
+  if (trusted && list.AllInPlace && !building_ && namePrefix_.empty() &&
       (list.FollowedAt == strucPos_ || struc_.compare(strucPos_, names.size(), names) == 0)) {
     list.FollowedAt = strucPos_;
     strucPos_ += names.size();
@@ -294,14 +294,14 @@ void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trus
       WriteString(p->GetText(object).View());
       break;
     case PropValueKind::Method: {
-      const classes::TMethod method = p->GetMethod(object);
+      const classes::TMethod method = trusted ? p->Access().GetMethod(object) : p->GetMethod(object);
       StrucName(p->Name());
       if (!method.Assigned()) {
         WriteValue(classes::tagNil);
         break;
       }
       // Named through the root's class; outside a tree through the class of the object the method runs on.
-      const classes::TObject* namer = MethodRoot ? static_cast<const classes::TObject*>(MethodRoot) : method.data;
+      const classes::TObject* namer = methodRoot_ ? static_cast<const classes::TObject*>(methodRoot_) : method.data;
       WriteIdent(namer ? namer->ClassType()->Properties().MethodName(method.code) : std::string_view());
       break;
     }
@@ -312,66 +312,69 @@ void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trus
       WriteVariant(value);
       break;
     }
-    case PropValueKind::Object: WriteObjectProperty(object, p); break;
+    case PropValueKind::Object: WriteObjectProperty(object, p, trusted); break;
     case PropValueKind::WideChar:
     case PropValueKind::None: break;  // neither name nor value
   }
 }
 
-void TNetWriter::WriteObjectProperty(TPersistent* object, const PropInfo* p) {
-  classes::TObject* value = p->GetObject(object);
+void TNetWriter::WriteObjectProperty(TPersistent* object, const PropInfo* p, bool trusted) {
+  classes::TObject* value = trusted ? p->Access().GetObject(object) : p->GetObject(object);
   if (!value) {
     WriteStrucName(p->Name());
     WriteValue(classes::tagNil);
     return;
   }
+  // A reference inside a tree takes no mask.
+  auto* component = root_ ? classes::As<classes::TComponent>(value) : nullptr;
+  if (component) {
+    WriteComponentProperty(p, component);
+    return;
+  }
   auto* persistent = classes::As<TPersistent>(value);
   if (!persistent) return;
-  MaskPtr kept = std::move(Mask);
-  Finally restoreMask([&] { Mask = std::move(kept); });
-  if (kept) Mask = SubMask(kept.get(), rtl::UpperCase(p->Name()).View());
-  WriteNested(object, p, persistent);
+  MaskPtr kept = std::move(mask_);
+  rtl::Finally restoreMask([&] { mask_ = std::move(kept); });
+  if (kept) mask_ = SubMask(kept.get(), rtl::UpperCase(p->Name()).View());
+  WriteNested(p, persistent);
 }
 
-void TNetWriter::WriteNested(TPersistent* object, const PropInfo* p, TPersistent* value) {
+void TNetWriter::WriteNested(const PropInfo* p, TPersistent* value) {
   if (auto* component = classes::As<classes::TComponent>(value)) {
-    WriteComponentProperty(object, p, component);
+    WriteComponentProperty(p, component);
   } else if (auto* collection = classes::As<classes::TCollection>(value)) {
-    std::string keptPrefix = NamePrefix;
-    const bool keptBuilding = BuildingStruc;
-    const uint8_t keptLevel = Level;
-    Finally restore([&] {
-      Level = keptLevel;
-      NamePrefix = std::move(keptPrefix);
-      BuildingStruc = keptBuilding;
+    std::string keptPrefix = namePrefix_;
+    const bool keptBuilding = building_;
+    rtl::Finally restore([&] {
+      namePrefix_ = std::move(keptPrefix);
+      building_ = keptBuilding;
     });
     WriteStrucName(p->Name());
-    ++Level;
-    NamePrefix.clear();
+    auto lower = LevelDown();
+    namePrefix_.clear();
     WriteCollection(collection);
   } else if (auto* sorted = classes::As<TSortCollection>(value)) {
     StrucName(p->Name());
-    const uint8_t keptLevel = Level;
-    Finally restore([&] { Level = keptLevel; });
-    ++Level;
+    auto lower = LevelDown();
     WriteSortCollection(sorted);
   } else {
-    const size_t keptLength = NamePrefix.size();
-    Finally restore([&] { NamePrefix.resize(keptLength); });
-    NamePrefix += p->Name();
-    NamePrefix += '.';
+    const size_t keptLength = namePrefix_.size();
+    rtl::Finally restore([&] { namePrefix_.resize(keptLength); });
+    namePrefix_ += p->Name();
+    namePrefix_ += '.';
     WriteProperties(value, nullptr);
   }
 }
 
 void TNetWriter::WriteCollection(classes::TCollection* collection) {
-  MaskPtr kept = std::move(Mask);
-  Finally restoreMask([&] { Mask = std::move(kept); });
-  Mask = ItemMask(kept.get());
+  Nesting nested(*this);
+  MaskPtr kept = std::move(mask_);
+  rtl::Finally restoreMask([&] { mask_ = std::move(kept); });
+  mask_ = ItemMask(kept.get());
   WriteValue(classes::tagCollection);
   WriteStrucEnd();
   const size_t schema = strucPos_;
-  if (collection && collection->Count() > 0 && (!Mask || Mask->Count() > 0)) {
+  if (collection && collection->Count() > 0 && (!mask_ || mask_->Count() > 0)) {
     PropList shared;
     for (int i = 0; i < collection->Count(); ++i) {
       classes::TCollectionItem* item = collection->Items(i);
@@ -380,7 +383,7 @@ void TNetWriter::WriteCollection(classes::TCollection* collection) {
       WriteListBegin();
       WriteProperties(item, &shared);
       WriteStrucEnd();
-      BuildingStruc = false;  // later items follow the schema the first one wrote
+      building_ = false;  // later items follow the schema the first one wrote
     }
   } else {
     SkipStrucLevel();
@@ -389,34 +392,35 @@ void TNetWriter::WriteCollection(classes::TCollection* collection) {
 }
 
 void TNetWriter::WriteSortCollection(TSortCollection* collection) {
-  std::string keptPrefix = NamePrefix;
-  const bool keptBuilding = BuildingStruc;
-  const uint8_t keptLevel = Level;
-  Finally restore([&] {
-    NamePrefix = std::move(keptPrefix);
-    BuildingStruc = keptBuilding;
+  Nesting nested(*this);
+  std::string keptPrefix = namePrefix_;
+  const bool keptBuilding = building_;
+  const uint8_t keptLevel = level_;
+  rtl::Finally restore([&] {
+    namePrefix_ = std::move(keptPrefix);
+    building_ = keptBuilding;
   });
-  NamePrefix.clear();
+  namePrefix_.clear();
   WriteValue(classes::tagCollection);
   WriteProperties(collection, nullptr);
   WriteStrucEnd();
 
-  MaskPtr keptMask = std::move(Mask);
-  Finally restoreMask([&] { Mask = std::move(keptMask); });
-  Mask = ItemMask(keptMask.get());
+  MaskPtr keptMask = std::move(mask_);
+  rtl::Finally restoreMask([&] { mask_ = std::move(keptMask); });
+  mask_ = ItemMask(keptMask.get());
   const size_t schema = strucPos_;
   bool written = false;
-  if (collection->Count() > 0 && (!Mask || Mask->Count() > 0)) {
-    if (!BuildingStruc) {
+  if (collection->Count() > 0 && (!mask_ || mask_->Count() > 0)) {
+    if (!building_) {
       if (schema >= struc_.size()) CompRWAssert(__LINE__);
       // An earlier item of an enclosing collection left this schema empty: it is built here now.
-      if (schema + 1 < struc_.size() && struc_[schema] == 0 && static_cast<uint8_t>(struc_[schema + 1]) == Level) {
-        BuildingStruc = true;
+      if (schema + 1 < struc_.size() && struc_[schema] == 0 && static_cast<uint8_t>(struc_[schema + 1]) == level_) {
+        building_ = true;
       }
     }
     const classes::TClass* itemClass = collection->GetItem(0)->ClassType();
     ++collection->WriteCount;
-    Finally lower([&] { --collection->WriteCount; });
+    rtl::Finally lower([&] { --collection->WriteCount; });
     PropList shared;
     bool listBuilt = false;
     for (int32_t i = 0; i < collection->Count(); ++i) {
@@ -438,8 +442,10 @@ void TNetWriter::WriteSortCollection(TSortCollection* collection) {
         }
         WriteListedProperties(item, shared, true);  // the list's class, checked above
         WriteStrucEnd();
-        BuildingStruc = false;
+        building_ = false;
         written = true;
+      } catch (const classes::EFilerLimit&) {
+        throw;  // reported once, not once per enclosing collection
       } catch (const rtl::Exception& e) {
         CompRWError(kSortCollectionWriteError, {collection->ClassName(), e.Message()});
         throw;
@@ -448,14 +454,14 @@ void TNetWriter::WriteSortCollection(TSortCollection* collection) {
   }
   if (!written) SkipStrucLevel();
   WriteListEnd();
-  if (Level != keptLevel) throw rtl::EWriteError("Sort collection writing error. Level changed.");
+  if (level_ != keptLevel) throw rtl::EWriteError("Sort collection writing error. Level changed.");
 }
 
 void TNetWriter::WritePseudoCollection(TIdentItem* item) {
   WriteValue(classes::tagCollection);
   WriteStrucEnd();
-  NamePrefix.clear();
-  if ((!Mask || Mask->Count() > 0) && item->ShouldWrite(nullptr, this)) {
+  namePrefix_.clear();
+  if ((!mask_ || mask_->Count() > 0) && item->ShouldWrite(nullptr, this)) {
     WriteInteger(item->GetId());
     WriteListBegin();
     WriteProperties(item, nullptr);
@@ -468,16 +474,15 @@ void TNetWriter::WritePseudoCollection(TIdentItem* item) {
 
 void TNetWriter::DeclareProperty(std::string_view name, const classes::TReaderProc&, const classes::TWriterProc& writer,
                                  bool) {
-  if (!writer || (Mask && !IsSelected(Mask.get(), rtl::UpperCase(name).View()))) return;
+  if (!writer || (mask_ && !IsSelected(mask_.get(), rtl::UpperCase(name).View()))) return;
   WriteStrucName(name);
-  ++Level;
-  Finally lower([&] { --Level; });
+  auto lower = LevelDown();
   writer(*this);
 }
 
 void TNetWriter::DeclareBinaryProperty(std::string_view name, const classes::TStreamProc&,
                                        const classes::TStreamProc& writer, bool) {
-  if (!writer || (Mask && !IsSelected(Mask.get(), rtl::UpperCase(name).View()))) return;
+  if (!writer || (mask_ && !IsSelected(mask_.get(), rtl::UpperCase(name).View()))) return;
   WriteStrucName(name);
   rtl::TMemoryStream bytes;
   writer(bytes);

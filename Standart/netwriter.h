@@ -1,16 +1,18 @@
-// TNetWriter: writes one object into the structured object stream (FORMAT.md beside this file). It builds the
-// struc part (property names, once per object and once per collection schema) while it writes the first object or
-// item of each kind and follows it afterwards, and writes the values in the platform's encodings through its
-// 2048-byte buffer. Which properties go into the stream is chosen by a select string (netmask.h). Everything comes
-// from the classes' published-property tables and their DeclareProperties hooks.
+// Writing the structured object stream (FORMAT.md beside this file): one object by WriteObject, a component with the
+// components below it (netcomponents.h), under a select string (netmask.h) that chooses the properties written.
 //
-// A writer serves one WriteObject call; several calls may run at once on different objects. The object must not
-// change while it is written, and one sorted collection must not be written by two threads at once (WriteCount).
+// Everything comes from the classes' published-property tables and their DeclareProperties hooks. The writer never
+// writes what the reader refuses: names longer than 255 bytes, nesting deeper than the reader's bound and trees
+// larger than its bound fail the write with the reader's message.
+//
+// A write serves one call; several may run at once on different objects. The object must not change while it is
+// written, and one sorted collection must not be written by two threads at once (WriteCount).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Standart/netmask.h"
@@ -18,6 +20,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/persistent.h"
 #include "platform/classes/reflection.h"
+#include "platform/rtl/finally.h"
 
 namespace classes {
 class TCollection;
@@ -28,10 +31,47 @@ namespace standart {
 class TSortCollection;
 class TIdentItem;
 
+// Writes one object. Without a struc target the one-stream layout goes to `data` at its end: StrucLength (4 bytes),
+// the struc part, the data part; a null object is StrucLength 0 alone. With a struc target the parts go to the two
+// streams; a null object then writes nothing. A component is written as the root of its tree. select: "*" for
+// everything, "" for nothing, or a select list. Raises on failure; the streams keep what was written up to it
+// (StrucLength stays 0 in the one-stream layout).
+void WriteObject(classes::TPersistent* object, rtl::TStream* struc, rtl::TStream& data, std::string_view select);
+
+// TNetWriter: the writer of one WriteObject call. It builds the struc part (property names, once per object and
+// once per collection schema) while it writes the first object or item of each kind and follows it afterwards,
+// and writes the values in the platform's encodings through its 2048-byte buffer. Objects reach it through their
+// DeclareProperties hooks (DeclareProperty, DeclareBinaryProperty); its state is its own.
 class TNetWriter : public classes::TWriter {
   ORB_CLASS(TNetWriter, classes::TWriter)
 
  public:
+  // Values go to `data` through the buffer; names to `struc`, whose content from its position on the writer keeps
+  // in memory while it writes and puts back by Finish. Both streams must outlive the writer.
+  TNetWriter(rtl::TStream& data, rtl::TStream& struc);
+  ~TNetWriter() override;
+
+  // Writes the object's class name and then the object by its kind, under the mask of `select`.
+  void WriteTop(classes::TPersistent* object, std::string_view select);
+  // One property of `object` by its kind: its name entry and its value (nothing for kinds that do not travel).
+  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p) { WriteProperty(object, p, false); }
+  // Empties the data buffer and puts the struc part into the struc stream, which is left after it. Called after a
+  // failure too, so that the streams keep what was written up to it.
+  void Finish();
+
+  void AssignRoot(classes::TComponent* root) override;
+  void DeclareProperty(std::string_view name, const classes::TReaderProc& reader, const classes::TWriterProc& writer,
+                       bool hasData) override;
+  void DeclareBinaryProperty(std::string_view name, const classes::TStreamProc& reader,
+                             const classes::TStreamProc& writer, bool hasData) override;
+  // A name entry: the prefix of the nested object being written and the name, inserted while building, compared by
+  // length while following. Longer than 255 bytes: a consistency check.
+  virtual void WriteStrucName(std::string_view name);
+
+  // The length of the struc part so far.
+  size_t StrucSize() const { return struc_.size(); }
+
+ private:
   // The properties written for the objects of one class, in their order, with where simply stored ones live.
   struct PropList {
     struct Entry {
@@ -45,77 +85,60 @@ class TNetWriter : public classes::TWriter {
     // item that follows the schema passes over them at once.
     bool AllInPlace = false;
     std::string Names;
-    size_t FollowedAt = static_cast<size_t>(-1);  // the schema position where Names were found (nothing moves them)
+    size_t FollowedAt = kNowhere;  // the schema position where Names were found (nothing moves them)
   };
+  static constexpr size_t kNowhere = static_cast<size_t>(-1);
+  // The lists of the component classes of one tree, which all take the tree's mask.
+  struct TreeLists;
 
-  // Values go to `data` through the buffer; names to `struc`, whose content from its position on the writer keeps
-  // in memory while it writes and puts back by Finish. Both streams must outlive the writer.
-  TNetWriter(rtl::TStream& data, rtl::TStream& struc);
-  ~TNetWriter() override;
-
-  // Writes the object's class name and then the object by its kind, under the mask of `select`.
-  void WriteTop(classes::TPersistent* object, std::string_view select);
-  // Empties the data buffer and puts the struc part into the struc stream, which is left after it. Called after a
-  // failure too, so that the streams keep what was written up to it.
-  void Finish();
-
-  void AssignRoot(classes::TComponent* root) override;
-  void DeclareProperty(std::string_view name, const classes::TReaderProc& reader, const classes::TWriterProc& writer,
-                       bool hasData) override;
-  void DeclareBinaryProperty(std::string_view name, const classes::TStreamProc& reader,
-                             const classes::TStreamProc& writer, bool hasData) override;
-  // A name entry: NamePrefix and the name, inserted while building, compared by length while following.
-  virtual void WriteStrucName(std::string_view name);
-
-  // The length of the struc part so far.
-  size_t StrucSize() const { return struc_.size(); }
-  // An end marker at Level (written, passed over, or inserted where an earlier item left none).
+  // An end marker at the level (written, passed over, or inserted where an earlier item left none).
   void WriteStrucEnd() {
     // Passed over where it is already (the common case of a collection's later items).
     if (strucPos_ + 2 <= struc_.size() && struc_[strucPos_] == 0 &&
-        static_cast<uint8_t>(struc_[strucPos_ + 1]) == Level) {
+        static_cast<uint8_t>(struc_[strucPos_ + 1]) == level_) {
       strucPos_ += 2;
       return;
     }
     WriteStrucEndSlowly();
   }
-  // Where no item is written: an end marker while building, else forward past the end marker of Level.
+  void WriteStrucEndSlowly();
+  // Where no item is written: an end marker while building, else forward past the end marker of the level.
   void SkipStrucLevel();
+  // One level deeper until the result is dropped; EFilerLimit past 255.
+  [[nodiscard]] auto LevelDown() {
+    if (level_ == UINT8_MAX) throw classes::EFilerLimit(kNestedTooDeeply);
+    const uint8_t kept = level_++;
+    return rtl::Finally([this, kept] { level_ = kept; });
+  }
+  // The name entry where the writer follows a schema of names without a prefix (the common case of collection
+  // items), else WriteStrucName.
+  void StrucName(std::string_view name) {
+    if (!building_ && namePrefix_.empty() && strucPos_ < struc_.size() &&
+        static_cast<uint8_t>(struc_[strucPos_]) == name.size() && struc_.size() - strucPos_ > name.size()) {
+      strucPos_ += name.size() + 1;
+      return;
+    }
+    WriteStrucName(name);
+  }
 
   // The properties of one object: the list (the shared one of a collection's items, or the object's own), the
   // stored ones by kind, then its declared properties.
   void WriteProperties(classes::TPersistent* object, PropList* shared);
+  // WriteProperties with the list at hand; `trusted`: the object belongs to the list's class.
+  void WriteListedProperties(classes::TPersistent* object, PropList& list, bool trusted);
   // The published properties of the object's class that the current mask selects and that can be read (and
   // written, unless object-valued).
   PropList SelectedProperties(const classes::TPersistent* object) const;
   // `trusted`: the object is known to belong to the class the descriptor was listed for (its accessors then skip
   // the class check).
-  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted = false);
+  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted);
+  void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted);
+  void WriteNested(const classes::PropInfo* p, classes::TPersistent* value);
   void WriteCollection(classes::TCollection* collection);
   void WriteSortCollection(TSortCollection* collection);
   // A keyed item at the top.
   void WritePseudoCollection(TIdentItem* item);
 
-  std::string NamePrefix;
-  classes::TComponent* MethodRoot = nullptr;
-  MaskPtr Mask;  // null: everything
-  bool BuildingStruc = true;
-  rtl::TStream* StrucTarget;
-  uint8_t Level = 1;
-
- protected:
-  // Component trees (netcomponents.cpp). A component at the top: it becomes the root and lookup root, then the
-  // signature and the tree. A component held by a property: inside a tree a reference by name, outside one
-  // (no root) the component marked inline and embedded as a tree of its own.
-  virtual void WriteRootComponent(classes::TComponent* component);
-  virtual void WriteComponentProperty(classes::TPersistent* object, const classes::PropInfo* p,
-                                      classes::TComponent* component);
-
- private:
-  // One component of a tree: prefix, class name, name, properties, its children, tagNull. `depth` counts the
-  // components above it.
-  void WriteComponent(classes::TComponent* component, int depth);
-  void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p);
   // The value of a simply stored field, read in place (no name).
   [[gnu::always_inline]] void WriteInPlace(const classes::TPersistent* object, const PropList::Entry& e) {
     switch (e.Op) {
@@ -129,30 +152,26 @@ class TNetWriter : public classes::TWriter {
   // The values of props[from...] (all moved in place) put straight into the buffer, each where it fits as WriteInPlace
   // would put it without emptying the buffer; returns the index of the first that does not fit, or the count.
   size_t WriteFieldsInPlace(const classes::TPersistent* object, const std::vector<PropList::Entry>& props, size_t from);
-  // The name entry where the writer follows a schema of names without a prefix (the common case of collection
-  // items), else WriteStrucName.
-  void StrucName(std::string_view name) {
-    if (!BuildingStruc && NamePrefix.empty() && strucPos_ < struc_.size() &&
-        static_cast<uint8_t>(struc_[strucPos_]) == name.size() && struc_.size() - strucPos_ > name.size()) {
-      strucPos_ += name.size() + 1;
-      return;
-    }
-    WriteStrucName(name);
-  }
-  void WriteStrucEndSlowly();
-  // WriteProperties with the list at hand; `trusted`: the object belongs to the list's class.
-  void WriteListedProperties(classes::TPersistent* object, PropList& list, bool trusted);
-  void WriteNested(classes::TPersistent* object, const classes::PropInfo* p, classes::TPersistent* value);
+
+  // Component trees (netcomponents.cpp). A component at the top: it becomes the root and lookup root, then the
+  // signature and the tree. A component held by a property: inside a tree a reference by name, outside one (no
+  // root) the component marked inline and embedded as a tree of its own.
+  void WriteRootComponent(classes::TComponent* component);
+  void WriteComponentProperty(const classes::PropInfo* p, classes::TComponent* component);
+  // One component of a tree: prefix, class name, name, properties, its children, tagNull.
+  void WriteComponent(classes::TComponent* component, TreeLists& tree, bool child);
+
+  std::unordered_map<const classes::TClass*, PropList> unmasked_;  // the lists of classes written without a mask
+  std::string namePrefix_;  // before every name: empty at the top, "Font." inside the object of the property Font
+  classes::TComponent* methodRoot_ = nullptr;  // the root whose class names method values
+  MaskPtr mask_;                               // the selection for the object being written; null: everything
+  bool building_ = true;  // true: names and end markers go into the struc; false: the writer follows it
+  uint8_t level_ = 1;
+  rtl::TStream* strucTarget_;
   std::string struc_;       // the struc part from the target's position on
   size_t strucPos_ = 0;     // the writer's position in it
   int64_t strucStart_ = 0;  // the target's position at the start
   bool finished_ = false;
 };
-
-// Writes one object. Without a struc target the one-stream layout goes to `data` at its end: StrucLength (4 bytes),
-// the struc part, the data part; a null object is StrucLength 0 alone. With a struc target the parts go to the two
-// streams; a null object then writes nothing. select: "*" for everything, "" for nothing, or a select list.
-// Raises on failure; the streams keep what was written up to it.
-void WriteObject(classes::TPersistent* object, rtl::TStream* struc, rtl::TStream& data, std::string_view select);
 
 }  // namespace standart

@@ -85,6 +85,27 @@ class TBlob : public TPersistent {
   std::string bytes;
 };
 
+// A nested object under a property name of 249 bytes, whose properties' dotted names are 255 and 256 bytes long.
+class TShortAndLong : public TPersistent {
+  ORB_CLASS(TShortAndLong, TPersistent)
+
+ public:
+  static void Publish(Publisher<TShortAndLong>& p) {
+    p.Property("Five5", &TShortAndLong::five);
+    p.Property("Sixchr", &TShortAndLong::six);
+  }
+  int32_t five = 5, six = 6;
+};
+const std::string kLongName(249, 'P');
+class TLongNames : public TPersistent {
+  ORB_CLASS(TLongNames, TPersistent)
+
+ public:
+  static void Publish(Publisher<TLongNames>& p) { p.Property(kLongName, &TLongNames::inner, nullptr); }
+  TShortAndLong* inner = &held;
+  TShortAndLong held;
+};
+
 TEST_F(Writer, NilObjectAndEmptyObjects) {
   EXPECT_EQ(Hex(WriteOne(nullptr)), "00 00 00 00");
   EXPECT_EQ(WriteParts(nullptr).struc, "");
@@ -310,11 +331,11 @@ TEST_F(Writer, BinaryDeclaredPropertyAndLongNames) {
   ReadParts(&back, parts);
   EXPECT_EQ(back.bytes, blob.bytes);
 
-  rtl::TMemoryStream struc, data;
-  standart::TNetWriter writer(data, struc);
-  writer.NamePrefix = std::string(250, 'p');
-  EXPECT_THROW(writer.WriteStrucName("Sixchr"), classes::EAssertionFailed);
-  writer.WriteStrucName("Five5");
+  // A dotted name of 255 bytes is written, one of 256 is a consistency check.
+  TLongNames names;
+  EXPECT_EQ(WriteParts(&names, kLongName + ".Five5").struc,
+            Name("TLongNames") + Name(std::string(kLongName) + ".Five5") + Bytes({0, 1}));
+  EXPECT_THROW(WriteParts(&names, kLongName + ".Sixchr"), classes::EAssertionFailed);
 }
 
 // The one-stream layout behind bytes already in the stream, and what a failed write leaves there: StrucLength 0
@@ -378,6 +399,115 @@ TEST_F(Writer, OneStreamLayoutWhenTheStrucPartGrowsLate) {
   standart::WriteObject(&where, nullptr, data, "*");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Memory()) + 2, static_cast<size_t>(data.Size()) - 2),
             Bytes({static_cast<int>(whereParts.struc.size()), 0, 0, 0}) + whereParts.struc + whereParts.data);
+}
+
+// Items whose values all go straight into the writer's buffer and out of the reader's: a short text and three
+// integers of five bytes each.
+class TInPlace : public standart::TIntegerId {
+  ORB_CLASS(TInPlace, standart::TIntegerId)
+
+ public:
+  using TIntegerId::TIntegerId;
+  static void Publish(Publisher<TInPlace>& p) {
+    p.Property("Pad", &TInPlace::Pad);
+    p.Property("A", &TInPlace::A);
+    p.Property("B", &TInPlace::B);
+    p.Property("C", &TInPlace::C);
+  }
+  rtl::ShortString Pad;
+  int32_t A = 0, B = 0, C = 0;
+};
+class TInPlaces : public standart::TSortCollection {
+  ORB_CLASS(TInPlaces, standart::TSortCollection)
+
+ public:
+  TInPlaces() { SetItemClass(TInPlace::StaticClass()); }
+  static void Publish(Publisher<TInPlaces>& p) { p.Property("Head", &TInPlaces::Head); }
+  AnsiString Head;
+};
+
+// 32-bit values of 2^24 and more meet the end of the 2048-byte buffers at every offset: the texts before them shift
+// them by one byte from item to item and from round to round.
+TEST_F(Writer, ValuesMovedInPlaceMeetTheBufferEndAtEveryOffset) {
+  for (int shift = 0; shift < 10; ++shift) {
+    TInPlaces written;
+    written.Head = AnsiString(std::string(static_cast<size_t>(shift), 'h'));
+    for (int i = 1; i <= 400; ++i) {
+      auto* item = static_cast<TInPlace*>(written.CreateItem(i, nullptr));
+      item->Pad = rtl::ShortString(std::string(static_cast<size_t>(i % 5), 'p'));
+      item->A = 0x01000000 + i;
+      item->B = -0x01000000 - i;
+      item->C = INT32_MAX - i;
+    }
+    const Parts parts = WriteParts(&written);
+    TInPlaces one, two;
+    ReadOne(&one, WriteOne(&written));
+    ReadParts(&two, parts);
+    for (TInPlaces* read : {&one, &two}) {
+      ASSERT_EQ(read->Count(), 400) << shift;
+      for (int32_t i = 0; i < 400; ++i) {
+        const auto* a = static_cast<TInPlace*>(written.GetItem(i));
+        const auto* b = static_cast<TInPlace*>(read->GetItem(i));
+        ASSERT_EQ(std::string(b->Pad.View()), std::string(a->Pad.View())) << shift << " " << i;
+        ASSERT_EQ(b->A, a->A) << shift << " " << i;
+        ASSERT_EQ(b->B, a->B) << shift << " " << i;
+        ASSERT_EQ(b->C, a->C) << shift << " " << i;
+      }
+    }
+  }
+}
+
+// A chain of nested sorted collections, `depth` below the top.
+std::unique_ptr<TNodes> NestedNodes(int depth) {
+  auto top = std::make_unique<TNodes>();
+  TNodes* at = top.get();
+  for (int i = 0; i <= depth; ++i) {
+    auto* node = static_cast<TNode*>(at->CreateItem(i, nullptr));
+    if (i < depth) at = node->Subs;
+  }
+  return top;
+}
+
+// The one-stream layout of NestedNodes(depth), built by hand: item i (X 0) holds the collection of item i + 1 in
+// its Subs, the last item's Subs is empty.
+std::string NestedNodesStream(int depth) {
+  std::string schema;  // from the innermost level out
+  for (int level = depth + 2; level >= 2; --level) {
+    const std::string end = Bytes({0, level});
+    schema = Name("X") + Name("Subs") + end + schema + end;
+  }
+  const std::string struc = Name("TNodes") + Bytes({0, 1}) + schema + Bytes({0, 1});
+  std::string data;
+  for (int i = 0; i <= depth; ++i) data += Bytes({14, 2, i, 1, 2, 0});
+  data += Bytes({14, 0}) + std::string(static_cast<size_t>(depth) + 1, '\0');
+  const auto length = static_cast<uint32_t>(struc.size());
+  return std::string(reinterpret_cast<const char*>(&length), 4) + struc + data;
+}
+
+// The writer refuses what the reader would: nesting deeper than the reader takes fails once with the reader's
+// message, not wrapped in the errors of the collections around it.
+TEST_F(Writer, NestingTheReaderRefusesIsNotWritten) {
+  // The top collection counts two levels (the object and its items), each collection below it one more, the last
+  // item's empty one too: 125 below the top are the most.
+  ASSERT_EQ(Hex(WriteOne(NestedNodes(3).get())), Hex(NestedNodesStream(3)));
+  const std::string deepest = WriteOne(NestedNodes(125).get());
+  ASSERT_EQ(deepest, NestedNodesStream(125));
+  std::unique_ptr<TPersistent> read(ReadOne(nullptr, deepest));
+  EXPECT_NE(read, nullptr);
+  for (bool oneStream : {true, false}) {
+    EXPECT_EQ(MessageOf([&] {
+                if (oneStream) {
+                  WriteOne(NestedNodes(126).get());
+                } else {
+                  WriteParts(NestedNodes(126).get());
+                }
+              }),
+              "Object stream nested too deeply");
+  }
+  EXPECT_EQ(MessageOf([] { delete ReadOne(nullptr, NestedNodesStream(126)); }), "Object stream nested too deeply");
+  // A failed write leaves nothing counted.
+  read.reset(ReadOne(nullptr, WriteOne(NestedNodes(125).get())));
+  EXPECT_NE(read, nullptr);
 }
 
 // Component trees have their own tests (netcomponents_test.cpp); a bare component is a tree of one.

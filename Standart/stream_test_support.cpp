@@ -144,4 +144,32 @@ std::string MessageOf(const std::function<void()>& f) {
   return "<no error>";
 }
 
+std::string Cut(std::string_view bytes, size_t length) { return std::string(bytes.substr(0, length)); }
+
+std::string Patched(std::string bytes, size_t at, uint8_t value) {
+  bytes.at(at) = static_cast<char>(value);
+  return bytes;
+}
+
+Layout& Layout::Add(std::string bytes, std::string message) {
+  parts_.push_back({std::move(bytes), std::move(message)});
+  return *this;
+}
+
+std::string Layout::Bytes() const {
+  std::string all;
+  for (const Part& p : parts_) all += p.bytes;
+  return all;
+}
+
+const std::string& Layout::MessageAtCut(size_t length) const {
+  size_t end = 0;
+  for (const Part& p : parts_) {
+    end += p.bytes.size();
+    if (length < end) return p.message;
+  }
+  static const std::string kWhole = "<no error>";
+  return kWhole;
+}
+
 }  // namespace streamtest

@@ -2,8 +2,11 @@
 // collection, a platform collection, nested plain objects, and a tree of nodes with sorted collections inside items.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Standart/netreader.h"
 #include "Standart/netwriter.h"
@@ -142,5 +145,28 @@ std::string Name(std::string_view name);
 std::string Bytes(std::initializer_list<int> values);
 // The message of the platform exception `f` raises, or "<no error>".
 std::string MessageOf(const std::function<void()>& f);
+
+// Corruption of streams, for the fault tests.
+// The first `length` bytes.
+std::string Cut(std::string_view bytes, size_t length);
+// The bytes with the one at `at` replaced.
+std::string Patched(std::string bytes, size_t at, uint8_t value);
+// A stream laid out by hand as its parts, each with the message a read gives when the stream ends inside it, so that
+// a test of every cut knows the one error each cut must give.
+class Layout {
+ public:
+  // Appends a part; `message` holds for every cut from the part's first byte to its last.
+  Layout& Add(std::string bytes, std::string message);
+  std::string Bytes() const;
+  // The message for the stream cut at `length` bytes: that of the part of the first missing byte.
+  const std::string& MessageAtCut(size_t length) const;
+
+ private:
+  struct Part {
+    std::string bytes;
+    std::string message;
+  };
+  std::vector<Part> parts_;
+};
 
 }  // namespace streamtest

@@ -16,6 +16,7 @@
 #include "bench/jpeg_baseline.h"
 #include "monitor/hallplan.h"
 #include "monitor/hallplanitems.h"
+#include "monitor/hallplanpayload.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/jpeg.h"
 #include "platform/rtl/filesystem.h"
@@ -57,7 +58,7 @@ const Plan& SamplePlan() {
     }
     p->bmp = relayhub::DrawHallPicture(kWidth, kHeight, 0xF0F0E0, shapes);
     p->items = relayhub::WriteHallPlanItems(items);
-    p->payload = relayhub::FrameHallPlanPayload(p->items, p->bmp);
+    p->payload = monitor::FrameHallPlanPayload(p->items, p->bmp);
     return p;
   }();
   return *plan;

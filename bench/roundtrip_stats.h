@@ -39,8 +39,8 @@ inline double MicrosSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Sets the counters; `baseline`: these are the raw round trip's figures, kept for the ratios of the others.
-inline void Report(benchmark::State& state, std::vector<double>& samples, double cpuPerIteration, bool baseline) {
+// The median and 99th percentile of the samples (sorted in place), with the processor time given.
+inline Figures Summarise(std::vector<double>& samples, double cpuPerIteration) {
   std::sort(samples.begin(), samples.end());
   Figures f;
   if (!samples.empty()) {
@@ -48,6 +48,12 @@ inline void Report(benchmark::State& state, std::vector<double>& samples, double
     f.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
   }
   f.cpu = cpuPerIteration;
+  return f;
+}
+
+// Sets the counters; `baseline`: these are the raw round trip's figures, kept for the ratios of the others.
+inline void Report(benchmark::State& state, std::vector<double>& samples, double cpuPerIteration, bool baseline) {
+  const Figures f = Summarise(samples, cpuPerIteration);
   state.counters["cpu_us"] = f.cpu;
   state.counters["median_us"] = f.median;
   state.counters["p99_us"] = f.p99;

@@ -21,6 +21,7 @@
 #include "include/orbelin.h"
 #include "monitor/hallplan.h"
 #include "monitor/hallplanitems.h"
+#include "monitor/hallplanpayload.h"
 #include "norvane.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/jpeg.h"
@@ -243,7 +244,7 @@ void CompareDrawing(int pictures, const std::string& folder) {
     item->FontColor = (gfx::RGB)(static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(255 - i));  // windows.h defines RGB as a macro
   }
   const std::string bmp = relayhub::DrawHallPicture(kWidth, kHeight, 0xF0F0E0, shapes);
-  const std::string payload = relayhub::FrameHallPlanPayload(relayhub::WriteHallPlanItems(items), bmp);
+  const std::string payload = monitor::FrameHallPlanPayload(relayhub::WriteHallPlanItems(items), bmp);
 
   monitor::TMonParam context;
   context.ConfigFile = "C:\\orbelin\\plan.ini";

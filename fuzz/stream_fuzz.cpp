@@ -1,10 +1,10 @@
 // Any bytes as an object stream. The first byte picks how it is read: 0 by its class name in the one-stream layout,
 // 1 into a hall plan collection, 2 merged into a sorted collection that holds items (ignore mode), 3 as two parts
 // (a 2-byte struc length, the struc part, the data part), 4 into a test form that owns components (a component
-// tree), 5 into a plain object whose component travels embedded. The component classes of the tree tests are
-// registered, so mode 0 reads new trees of them too. Every read must end in an object or a clean error, with
-// nothing leaked and nothing read out of bounds; afterwards no test component is alive, no fix-up waits and the
-// component name space lock is free.
+// tree), 5 into a plain object whose component travels embedded, 6 as a tree in the platform's component stream
+// format (names inline). The component classes of the tree tests are registered, so modes 0 and 6 read new trees of
+// them too. Every read must end in an object or a clean error, with nothing leaked and nothing read out of bounds;
+// afterwards no test component is alive and the component name space lock is free.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,16 +15,16 @@
 #include "Standart/comptree_test_support.h"
 #include "Standart/netreader.h"
 #include "errors/errorfacade.h"
-#include "errors/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "platform/rtl/exception.h"
 #include "rpc/netdescriptors.h"
+#include "storage/varrecstorage.h"
 
 namespace {
 const bool kLoaded = [] {
   errors::LoadErrorFacade();
   standart::LoadCompRW();
-  errors::LoadVarRecsStorage();
+  storage::LoadVarRecsStorage();
   rpc::RegisterNetDescriptors();
   monitor::LoadHallPlanClasses();
   errors::ExceptErrorList({330, 331});
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || !kLoaded) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
       case 0: {
         std::unique_ptr<classes::TPersistent> read(standart::ReadObjectFromText(nullptr, input));
         break;
@@ -71,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         standart::ReadObjectFromText(&form, input);
         break;
       }
+      case 6: {
+        rtl::TViewStream stream(input);
+        std::unique_ptr<classes::TComponent> read(standart::ReadComponentStream(nullptr, stream));
+        break;
+      }
       default: {
         comptreetest::TTestHolder holder;
         holder.Part = new comptreetest::TTestPanel(nullptr);
@@ -81,10 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const rtl::Exception&) {
     // A clean error is what bad input must give.
   }
-  if (comptreetest::LiveCount::live != 0 || classes::GlobalFixupCount() != 0 ||
-      classes::GlobalNameSpace().IsWriting()) {
-    std::fprintf(stderr, "left behind: %d components, %d fix-ups, lock %s\n", comptreetest::LiveCount::live.load(),
-                 classes::GlobalFixupCount(), classes::GlobalNameSpace().IsWriting() ? "held" : "free");
+  if (comptreetest::LiveCount::live != 0 || classes::GlobalNameSpace().IsWriting()) {
+    std::fprintf(stderr, "left behind: %d components, lock %s\n", comptreetest::LiveCount::live.load(),
+                 classes::GlobalNameSpace().IsWriting() ? "held" : "free");
     __builtin_trap();
   }
   return 0;

@@ -5,14 +5,14 @@
 
 #include "Standart/comprw.h"
 #include "errors/errorfacade.h"
-#include "errors/varrecstorage.h"
 #include "platform/rtl/exception.h"
+#include "storage/varrecstorage.h"
 
 namespace {
 const bool kLoaded = [] {
   errors::LoadErrorFacade();
   standart::LoadCompRW();
-  errors::LoadVarRecsStorage();
+  storage::LoadVarRecsStorage();
   errors::ExceptErrorList({330, 331});
   return true;
 }();
@@ -20,7 +20,7 @@ const bool kLoaded = [] {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!kLoaded) return 0;
-  errors::tVarRecsStorage storage;
+  storage::tVarRecsStorage storage;
   rtl::TViewStream input(std::string_view(reinterpret_cast<const char*>(data), size));
   try {
     storage.ReadVarArray(input);

@@ -5,26 +5,44 @@
  *
  * A host loads the library (Linux: link with -lorbelin, or dlopen "liborbelin.so.7"; Windows: link with the import
  * library, or LoadLibrary "Orbelin.dll"), may call InitMonitor, calls GetReport as often as it needs, and calls
- * CloseMonitor before it unloads the library. The three take one
- * process-wide lock: calls made from several threads at once run one after another, each on its caller's thread (a
- * host that calls from one thread pays one uncontended lock). GetReport blocks until the report is there.
+ * CloseMonitor before it unloads the library. Only the functions of this header are exported (InitMonitor,
+ * GetReport, CloseMonitor and the helpers named Orb*). ELF has no export ordinals; there the functions are found by
+ * name. Orbelin.dll exports them by name, undecorated, with the ordinals GetReport 1, InitMonitor 2, CloseMonitor 3
+ * and the helpers from 4 on (Orbelin.def), and every function is __stdcall (ORB_CALL below). The DLL needs, beside
+ * the system's own, Norvane.dll, Travix32.dll, Qualmex32.dll, libgcc_s_dw2-1.dll and libwinpthread-1.dll in its
+ * folder.
  *
+ * ---- Threads --------------------------------------------------------------------------------------------------
+ * InitMonitor, GetReport and CloseMonitor take one process-wide lock: calls made from several threads at once run
+ * one after another, each on its caller's thread (a host that calls from one thread pays one uncontended lock). So
+ * a GetReport also waits behind the calls of other threads, on any configuration file, for as long as they take.
+ * The Orb* helpers take no lock and may run on any thread while another thread is inside GetReport: each works only
+ * on the text or array it is given (reference counts are atomic), so a host must not change an array while another
+ * thread's GetReport reads it. OrbLastError and OrbLastReportRaised answer for the calling thread.
+ *
+ * ---- The end of the process, unloading, fork and signals ------------------------------------------------------
  * However a host ends, the process ends cleanly: with dlclose (CloseMonitor first or not: unloading stops the
  * worker), by leaving main or calling exit with the library still loaded (as every ctypes host does), or linked
- * with -lorbelin. Unloading or exiting waits for a call in progress on another thread.
- *
+ * with -lorbelin. The unload step (run by dlclose or by exit) waits for the call in progress on another thread to
+ * return, then frees the library's state: every call that was queued behind it, and every later one, answers at
+ * once, GetReport with code 1, a NULL text and OrbLastError() "the library is unloading" (InitMonitor and
+ * CloseMonitor do nothing). After dlclose the code is gone: a host must not call into the library from other
+ * threads then.
  * Windows: nothing waits for a thread while the system's loader lock is held, so the rule is CloseMonitor, then
  * FreeLibrary. CloseMonitor stops the worker thread and waits for it; the library then leaves the process with the
- * last FreeLibrary. The worker holds a reference to the library of its own while it runs: a FreeLibrary without
- * CloseMonitor returns at once and leaves the library loaded, its worker idle, until the process ends (nothing runs
- * in unmapped code). Leaving main or calling exit with the library loaded ends the process promptly: the system has
- * ended the worker by then, and the library does no unload work at process exit. The DLL needs, beside the system's
- * own, Norvane.dll, Travix32.dll, Qualmex32.dll, libgcc_s_dw2-1.dll and libwinpthread-1.dll in its folder.
- *
- * Only the functions of this header are exported (InitMonitor, GetReport, CloseMonitor and the helpers named Orb*).
- * ELF has no export ordinals; there the functions are found by name. Orbelin.dll exports them by name, undecorated,
- * with the ordinals GetReport 1, InitMonitor 2, CloseMonitor 3 and the helpers from 4 on (Orbelin.def), and every
- * function is __stdcall (ORB_CALL below).
+ * last FreeLibrary, whose unload step is the one above. The worker holds a reference to the library of its own while
+ * it runs: a FreeLibrary without CloseMonitor returns at once and leaves the library loaded, its worker idle, until
+ * the process ends (nothing runs in unmapped code). Leaving main or calling exit with the library loaded ends the
+ * process promptly: the system has ended every other thread by then, and the library does no unload work at
+ * process exit.
+ * fork (Linux; Windows has none): the child gets a working library. fork waits for a GetReport in progress on
+ * another thread to return; the child's first GetReport starts a worker of its own and connects anew (it never
+ * shares the parent's connections), and its CloseMonitor closes only its own monitor. Parent and child write to the
+ * same log file, each line whole. So multiprocessing hosts that fork (Python's default on Linux) work.
+ * Signals: the library installs no handler and raises none (sends never raise SIGPIPE). On Linux its own threads
+ * (the worker, the task pool) block every signal but those of a fault, so that the host's signals reach the host's
+ * threads. Waits and socket I/O interrupted by a host's handler resume. No function of this header may be called
+ * from a signal handler.
  *
  * ---- Boundary layouts --------------------------------------------------------------------------------------
  * Every text and array that crosses the boundary comes from one heap that host, library and RPC kernel share, so that
@@ -52,13 +70,24 @@
  *     4 ORB_VK_SHORTSTRING pointer to a short text: one length byte, then that many characters
  *     5 ORB_VK_POINTER     untyped pointer                    (not accepted by GetReport)
  *     6 ORB_VK_CHARPTR     pointer to a zero-ended 8-bit text
- *     7 ORB_VK_OBJECT      object pointer (the library's own objects only)
+ *     7 ORB_VK_OBJECT      NULL only (see below)
  *     8 ORB_VK_CLASS, 9 ORB_VK_WIDECHAR, 10 ORB_VK_WIDECHARPTR (not accepted by GetReport)
  *    11 ORB_VK_STRING      a Text as above (NULL = empty)
  *    12 ORB_VK_CURRENCY    pointer to a signed 64-bit amount in units of 1/10000
  *    13 ORB_VK_VARIANT, 14 ORB_VK_INTERFACE, 15 ORB_VK_WIDESTRING (not accepted by GetReport)
  *    16 ORB_VK_INT64       pointer to a signed 64-bit integer
+ *    17 to 255             no meaning; sent as they are, and refused by the RPC kernel (code 0, a reason)
  *   Blocks behind tags 3, 4, 6, 12 and 16 come from the same heap when the helpers made them.
+ *   Tag 7: the library hands no objects to hosts, so the only object value a host can send is NULL, which travels
+ *   as an empty object. Any other pointer is refused before a request is made (ORB_RESULT_RAISED, "args[N] is an
+ *   object the library did not hand out (tag 7 takes only NULL)"); the library never reads what it points to.
+ *
+ * ---- Limits ------------------------------------------------------------------------------------------------
+ * One remote call carries at most 1,048,576 values, the report kind among them: so at most 1,048,575 host values.
+ * Its request, and the reply, are frames of at most 16 MiB; MaxFrameBytes=N in the [Norvane] section read at the
+ * initialisation, or NORVANE_MAX_FRAME_BYTES=N in the environment, lowers that (the lowest wins; at least 64). Past
+ * either limit nothing reaches the server, or the reply is refused: code 0, an empty text, and OrbLastError() names
+ * the limit ("RPCGetMonReport: request larger than the frame limit of 16777216 bytes").
  *
  * ---- Configuration -----------------------------------------------------------------------------------------
  * One INI file per monitor context. Section [Config]: key Station (default "Orbix", the name under which this
@@ -69,40 +98,68 @@
  *     Server=RELAYHUB
  *     [Norvane]
  *     RELAYHUB=127.0.0.1:7010
+ * A missing file, section or key gives the defaults. The file is read as bytes in the system code page (below):
+ * nothing is converted, a UTF-8 byte-order mark before its first line is skipped, and section and key names are
+ * found without regard to letter case. Lines starting with ';' are comments; a value wrapped in quotes loses them.
+ *
  * Which [Norvane] section serves which context: the RPC kernel is initialised once per load of the library, by the
  * first connect step whose initialisation succeeds (the first GetReport of a context that is not yet connected).
  * For a context with a path it reads that file's [Norvane] section, then, for names the section lacks, the
  * environment: NORVANE_SERVERS ("NAME=host:port;NAME2=host:port"), then the [Norvane] section of the file named by
  * NORVANE_CONFIG. For the empty path it reads the environment alone. An initialisation that finds no server name at
  * all fails (code 1, OrbLastError() "... no server names ..."), and the next context's connect step tries again
- * with its own file. Once initialised, every context resolves its Server through that one initialisation: the
- * [Norvane] sections of later files are never read, and a Server name that the first file and the environment do
- * not know answers code 1 ("unknown server name"). So a host with several files names its servers once for the
- * whole library: in one kernel-wide file named by NORVANE_CONFIG (or in NORVANE_SERVERS), set before the first
- * GetReport; the files themselves then need no [Norvane] section.
+ * with its own file. One that finds any server name succeeds, even when none of them is the context's own Server:
+ * the first file whose [Norvane] section names only another server fixes the kernel as well, and its own context
+ * then answers 1 ("unknown server name"). Once initialised, every context resolves its Server through that one
+ * initialisation: the [Norvane] sections of later files are never read, and a Server name that the first file and
+ * the environment do not know answers code 1 ("unknown server name"). So a host with several files names its
+ * servers once for the whole library: in one kernel-wide file named by NORVANE_CONFIG (or in NORVANE_SERVERS), set
+ * before the first GetReport; the files themselves then need no [Norvane] section.
  *
  * Time-out: every remote call waits at most 300 s for its reply. MaxTimeoutMs=N in the [Norvane] section read at the
  * initialisation, or NORVANE_MAX_TIMEOUT_MS=N in the environment, lowers that to N milliseconds (the lowest wins).
+ * The first GetReport of a context makes two remote calls, the connection check ("RefCanLoadCollections") and the
+ * report, and so may take twice the time-out (a context that is not connected checks again on every call); add
+ * the calls of other threads it waits behind (Threads, above).
  *
- * Code page: texts are 8-bit. ORB_CODEPAGE (a number, default 1251) sets the system code page, whose letter cases
- * decide which configuration paths are the same file. It converts nothing: the host's texts are sent as they are,
- * and texts from the server (results and failure reasons) are handed over as they came.
- * The log file is the configuration path with its extension replaced by ".log" (".log" appended when the last
- * path component has none); '/', '\' and ':' all end a path component. It follows the file of the latest call.
+ * Code page: texts are 8-bit. ORB_CODEPAGE sets the system code page, whose letter cases decide which configuration
+ * paths are the same file and which INI names match: the decimal number of a single-byte code page that keeps
+ * ASCII and that the system converts (Windows 874 and 1250 to 1258; DOS pages such as 437, 850 and 866); default
+ * 1251. It is read once, when the library first needs it. Anything else ("bogus", "0", a multi-byte page such as
+ * 932, an EBCDIC page such as 37) is refused: every GetReport then answers ORB_RESULT_RAISED at once, with
+ * OrbLastError() 'ORB_CODEPAGE "bogus" names no single-byte code page of this system ...', and makes no request.
+ * The code page converts nothing: the host's texts are sent as they are, and texts from the server (results and
+ * failure reasons) are handed over as they came.
+ *
+ * Log: the library's trace lines go to the configuration path with its extension replaced by ".log" (".log"
+ * appended when the last path component has none; '/', '\' and ':' all end a path component), cut to its first
+ * 255 characters. It follows the file of the latest call; the empty path logs to ".log" in the current folder. When
+ * the file would pass 1 MiB it is renamed to the same name with ".1" (replacing an older one) and a new one begins;
+ * a line is at most 64 KiB. A log file removed or moved away is made again for the next line.
  *
  * ---- Result codes of GetReport -----------------------------------------------------------------------------
  *   0  the remote report call succeeded; the text is the first result value (kept from the previous request of
  *      the same configuration file when the server returned no value)
- *   0  the remote report call failed (server gone, time-out, error reply); the text is empty. OrbLastError() tells
- *      it from a success: "" after a success, the reason after a failure
+ *   0  the remote report call failed (server gone, time-out, error reply, a limit passed); the text is empty.
+ *      OrbLastError() tells it from a success: "" after a success, the reason after a failure
  *   1  the configuration file's server could not be connected, the request could not be handed over (also: every
- *      request after CloseMonitor), or an error escaped the report (e.g. a first result value that is no text);
- *      the text is that of the previous request for the same configuration file
- *  -1  kind 14 (hall plan): no picture was made; the text is empty. Pictures are not made by this build yet,
- *      so kind 14 always answers -1 after a successful call.
+ *      request after CloseMonitor, "the monitor is closed", and during unloading), or an error escaped the report
+ *      (e.g. a first result value that is no text); the text is that of the previous request for the same
+ *      configuration file
+ *   kind 14 (ORB_RK_HALL_PLAN), the hall plan picture: the host's arguments are the plan's id (for the server),
+ *      the number of the files (an integer: its 32-bit payload is taken) and their folder (a text of tag 4, 6 or 11,
+ *      joined as given, with its trailing separator). The library draws the payload's table labels onto the plan's
+ *      picture and writes <folder><configuration file's name without its extension><number>.bmp and .jpg (baseline,
+ *      quality 60), each replacing an older file; the text is the JPEG's name without its folder ("bar7.jpg" for
+ *      bar.ini and number 7) and the code 0. File names never come from the payload.
+ *  -1  kind 14: no picture was made (fewer than three arguments, an empty payload, or one without its length
+ *      before a ";"); the text is empty
+ *   1  kind 14: drawing failed (a folder that cannot be written, a broken picture or label collection, a folder
+ *      argument that is no text); the text is empty, OrbLastError() says why
  *  any kind 22 (hall table positions, binary) with at least two result values: the second value's 32-bit payload
  *  ORB_RESULT_RAISED  GetReport raised an error before any request was made (a host value with a tag it cannot
- *      copy: "not implemented."); the text is the error message, OrbLastReportRaised() answers 1.
+ *      copy: "not implemented."; an object value that is not NULL; an ORB_CODEPAGE that was refused); the text is
+ *      the error message, OrbLastReportRaised() answers 1.
  * OrbLastError() says why a request failed ("" when it went through).
  */
 #ifndef ORBELIN_H
@@ -207,7 +264,7 @@ enum {
  * library is told otherwise). Nothing else; GetReport works the same without it. */
 ORB_API void ORB_CALL InitMonitor(void);
 
-/* Asks for one report and blocks until it is there.
+/* Asks for one report and blocks until it is there (at most twice the time-out, plus the calls it waits behind).
  *   configFile  path of the configuration file, a Text or any zero-ended string (copied); selects the context.
  *               Paths that differ only in letter case select the same context.
  *   kind        the report kind (ORB_RK_*); any byte is sent
@@ -221,7 +278,7 @@ ORB_API void ORB_CALL InitMonitor(void);
  *               not wanted.
  *   resultCode  out: the result code (table above). May be NULL.
  * Never ends the host process and never lets an error through: errors become ORB_RESULT_RAISED. A GetReport
- * after CloseMonitor answers 1 at once (the worker is gone for good). */
+ * after CloseMonitor answers 1 at once (the worker is gone for good), as does one during unloading. */
 ORB_API void ORB_CALL GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
                        int32_t* resultCode);
 

@@ -9,8 +9,10 @@
 #include "monitor/library_hooks.h"
 #include "monitor/monitor.h"
 #include "monitor/unitsteps.h"
+#include "monitor/worker.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/lock.h"
+#include "platform/sys/system.h"
 #include "rpc/varrec.h"
 
 static_assert(sizeof(OrbVarRec) == sizeof(rpc::TVarRec));
@@ -23,6 +25,11 @@ namespace {
 // and the unload hook waits for a call in progress. Constant-initialised and trivially destructible, so no exit
 // handler touches it.
 constinit rtl::Lock gCallLock;
+// Set by the unload hook, under the call lock: the state every call works on is gone, so each call that comes
+// later (one that waited behind the call in progress, or one that a thread makes while the process exits) is
+// refused without touching it.
+constinit bool gUnloaded = false;
+constexpr const char* kUnloading = "the library is unloading";
 
 // Per host thread. Plain buffers: a thread-local with a destructor would keep the library from unloading.
 constexpr size_t kLastErrorSize = 1024;
@@ -44,11 +51,24 @@ void NoteCurrentError() noexcept {
   }
 }
 
+// Around fork: the child gets the library as it stood between two calls (fork waits for a call in progress), with
+// the worker thread and the kernel's connections left behind in the parent; its next GetReport starts afresh.
+void BeforeFork() { gCallLock.lock(); }
+void AfterForkInParent() { gCallLock.unlock(); }
+void AfterForkInChild() {
+  try {
+    if (!gUnloaded && monitor::LoadFailure().IsEmpty()) monitor::ForgetWorkerAfterFork();
+  } catch (...) {
+  }
+  gCallLock.unlock();
+}
+
 }  // namespace
 
 void monitor::OnLibraryLoad() {
   try {
     monitor::RunLoadSteps();
+    sys::WatchForks(BeforeFork, AfterForkInParent, AfterForkInChild);
   } catch (...) {
   }
 }
@@ -56,6 +76,7 @@ void monitor::OnLibraryLoad() {
 void monitor::OnLibraryUnload() {
   try {
     const std::lock_guard turn(gCallLock);
+    gUnloaded = true;
     monitor::RunUnloadSteps();
   } catch (...) {
   }
@@ -65,7 +86,7 @@ extern "C" {
 
 ORB_API void ORB_CALL InitMonitor(void) {
   const std::lock_guard turn(gCallLock);
-  if (!monitor::LoadFailure().IsEmpty()) return;
+  if (gUnloaded || !monitor::LoadFailure().IsEmpty()) return;
   try {
     monitor::InitMonitor();
   } catch (...) {
@@ -80,6 +101,13 @@ ORB_API void ORB_CALL GetReport(const char* configFile, uint8_t kind, const OrbV
   const std::lock_guard turn(gCallLock);
   SetLastError("");
   tLastRaised = false;
+  if (gUnloaded) {
+    SetLastError(kUnloading);
+    rtl::textraw::Release(text);
+    text = nullptr;
+    if (resultCode) *resultCode = ORB_RESULT_FAILED;
+    return;
+  }
   try {
     if (!monitor::LoadFailure().IsEmpty()) throw rtl::Exception(monitor::LoadFailure());
     rtl::AnsiString reason;
@@ -101,9 +129,9 @@ ORB_API void ORB_CALL GetReport(const char* configFile, uint8_t kind, const OrbV
 
 ORB_API void ORB_CALL CloseMonitor(void) {
   const std::lock_guard turn(gCallLock);
-  SetLastError("");
+  SetLastError(gUnloaded ? kUnloading : "");
   tLastRaised = false;
-  if (!monitor::LoadFailure().IsEmpty()) return;
+  if (gUnloaded || !monitor::LoadFailure().IsEmpty()) return;
   try {
     monitor::CloseMonitor();
   } catch (...) {

@@ -36,19 +36,6 @@ rtl::AnsiString NoFontMessage(const HallPlanLabel& label) {
 
 }  // namespace
 
-std::optional<HallPlanPayload> SplitHallPlanPayload(std::string_view payload) {
-  const size_t separator = payload.find(';');
-  if (separator == std::string_view::npos) return std::nullopt;
-  int32_t length = 0;
-  if (!rtl::TryStrToInt(payload.substr(0, separator), length) || length < 0) return std::nullopt;
-  const std::string_view rest = payload.substr(separator + 1);
-  HallPlanPayload parts;
-  parts.Items = rest.substr(0, static_cast<size_t>(length));
-  const std::string_view afterItems = rest.substr(parts.Items.size());
-  if (!afterItems.empty()) parts.Picture = afterItems.substr(0, afterItems.size() - 1);
-  return parts;
-}
-
 rtl::AnsiString HallPlanBaseName(std::string_view folder, std::string_view configFile, int32_t number) {
   const rtl::AnsiString joined = rtl::AnsiString(folder) + rtl::ExtractFileName(configFile);
   return rtl::AnsiString(rtl::WithoutFileExt(joined.View())) + rtl::IntToStr(number).View();

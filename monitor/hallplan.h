@@ -12,6 +12,7 @@
 
 #include "components/fonttype.h"
 #include "monitor/hallplanitems.h"
+#include "monitor/hallplanpayload.h"
 #include "monitor/monparam.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
@@ -19,17 +20,6 @@
 #include "platform/rtl/ansistring.h"
 
 namespace monitor {
-
-// A hall plan payload: the decimal length N of the collection part, ";", N bytes of the label collection in the
-// object stream's one-stream layout, a BMP file, and one last byte that belongs to neither part.
-struct HallPlanPayload {
-  std::string_view Items;    // the N bytes after the ";", fewer when the payload ends sooner
-  std::string_view Picture;  // the bytes after Items up to, not including, the payload's last byte; may be empty
-};
-
-// Splits a payload; none when it holds no ";", the text before the first ";" is no integer (the platform's integer
-// parsing) or the integer is negative. The views point into `payload`.
-std::optional<HallPlanPayload> SplitHallPlanPayload(std::string_view payload);
 
 // The output files' name without ".bmp" or ".jpg": `folder` joined as it is (the host gives the trailing separator)
 // with the file name of `configFile`, the extension of the joined text removed, then `number` in decimal.

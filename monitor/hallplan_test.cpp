@@ -17,37 +17,6 @@ namespace {
 using gfx::testing::Filled;
 using gfx::testing::InkBox;
 
-TEST(HallPlanPayload, SplitsAtTheLengthAndLeavesTheLastByteOut) {
-  const struct {
-    std::string payload;
-    bool accepted;
-    std::string items, picture;
-  } cases[] = {
-      {"3;abcBMxyz!", true, "abc", "BMxyz"},
-      {"0;BM!", true, "", "BM"},
-      {"3;abcB", true, "abc", ""},       // the one byte after the items is the last byte, not the picture
-      {"3;abc", true, "abc", ""},
-      {"9;abc", true, "abc", ""},        // the payload ends inside the items
-      {"$3;abcBM!", true, "abc", "BM"},  // the platform's integer parsing takes hexadecimal too
-      {"+2;abBM!", true, "ab", "BM"},
-      {std::string("2;a\0BM\0\0", 8), true, std::string("a\0", 2), std::string("BM\0", 3)},
-      {"no separator", false, "", ""},
-      {";BM!", false, "", ""},
-      {"x;BM!", false, "", ""},
-      {" 3;abcBM!", false, "", ""},
-      {"-1;BM!", false, "", ""},
-      {"99999999999;BM!", false, "", ""},
-      {"", false, "", ""},
-  };
-  for (const auto& c : cases) {
-    auto parts = SplitHallPlanPayload(c.payload);
-    ASSERT_EQ(parts.has_value(), c.accepted) << c.payload;
-    if (!parts) continue;
-    EXPECT_EQ(parts->Items, c.items) << c.payload;
-    EXPECT_EQ(parts->Picture, c.picture) << c.payload;
-  }
-}
-
 TEST(HallPlanBaseName, JoinsFolderConfigNameAndNumber) {
   const struct {
     const char* folder;

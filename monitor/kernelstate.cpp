@@ -1,6 +1,7 @@
 #include "monitor/kernelstate.h"
 
 #include <atomic>
+#include <cctype>
 #include <string_view>
 
 #include "errors/errorcodes.h"
@@ -26,11 +27,20 @@ bool InitializeKernel(const TMonParam& context) {
   return RPCInitEx(station.Bytes(), rtl::ToNarrowFileSystemPath(context.ConfigFile.View()).c_str()) != 0;
 }
 
+// Whether `text` begins with the procedure's name as a word of its own ("RPCGetMonReport: ...", not
+// "RPCGetMonReportX ...").
+bool NamesProcedure(std::string_view text, std::string_view procName) {
+  if (!text.starts_with(procName)) return false;
+  if (text.size() == procName.size()) return true;
+  const unsigned char next = static_cast<unsigned char>(text[procName.size()]);
+  return !(std::isalnum(next) || next == '_');
+}
+
 }  // namespace
 
 rtl::AnsiString RemoteFailure(std::string_view procName) {
   const rtl::AnsiString why = rpc::LastKernelError();
-  if (why.View().starts_with(procName)) return why;
+  if (NamesProcedure(why.View(), procName)) return why;
   return rtl::AnsiString(procName) + ": " + why;
 }
 

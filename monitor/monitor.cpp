@@ -5,17 +5,31 @@
 
 #include "errors/errorcodes.h"
 #include "errors/errorfacade.h"
+#include "errors/exceptions.h"
 #include "monitor/monparam.h"
 #include "monitor/report.h"
 #include "monitor/worker.h"
-#include "qualmex32.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/locale.h"
 #include "platform/sys/system.h"
+#include "qualmex32.h"
 
 namespace monitor {
 namespace {
 
 // The module path as the platform reads it into a buffer of 255 characters.
 constexpr size_t kModulePathLimit = 255;
+
+// The library hands no objects to hosts, so the only object value a host can pass is NULL (sent as an empty
+// object). Any other pointer would be taken for one of the library's objects by the object stream: refused here,
+// before a request is made.
+void CheckHostObjects(const rpc::tVarRecDinamicArray& hostArgs) {
+  for (size_t i = 0; i < hostArgs.Length(); ++i) {
+    if (hostArgs[i].VType == rpc::vkObject && hostArgs[i].VObject != nullptr)
+      throw errors::tInterfacedException(rtl::Format(
+          "args[%d] is an object the library did not hand out (tag 7 takes only NULL)", {static_cast<int>(i)}));
+  }
+}
 
 }  // namespace
 
@@ -27,6 +41,8 @@ void InitMonitor() {
 
 void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, char*& resultText,
                int32_t& resultCode, rtl::AnsiString& failureReason) {
+  // A code page setting that was not taken would make paths and texts mean something else than the host meant.
+  if (const std::string why = rtl::SystemCodePageSettingError(); !why.empty()) throw errors::tInterfacedException(why);
   // Our own reference to the host's array for the length of the call.
   rtl::arrayraw::AddRef(const_cast<rpc::TVarRec*>(args));
   const rpc::tVarRecDinamicArray hostArgs = rpc::tVarRecDinamicArray::Adopt(const_cast<rpc::TVarRec*>(args));
@@ -44,10 +60,12 @@ void GetReport(const char* configFile, uint8_t kind, const rpc::TVarRec* args, c
     Contexts().push_back(std::make_unique<TMonParam>());
     context = Contexts().back().get();
     ReadConfig(path, rtl::AnsiString(), *context);
-    if (!WorkerExists()) StartWorker();
   }
+  // The first context starts the worker; so does the first call in the child of a fork, which has none.
+  if (!WorkerExists()) StartWorker();
   context->FailureReason = rtl::AnsiString();
 
+  CheckHostObjects(hostArgs);
   rpc::ReleaseValues(context->Args);
   context->Args.SetLength(hostArgs.Length() + 1);
   context->Args[0] = rpc::MakeInteger(kind);

@@ -6,7 +6,6 @@
 #include "Standart/sortcoll.h"
 #include "components/registration.h"
 #include "errors/errorfacade.h"
-#include "errors/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "monitor/monitor.h"
 #include "numeric/numericvalues.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/form.h"
 #include "rpc/rpcbinding.h"
 #include "rpc/taskbinding.h"
+#include "storage/varrecstorage.h"
 
 namespace monitor {
 namespace {
@@ -42,7 +42,7 @@ constexpr UnitStep kUnitSteps[] = {
     {"collections", standart::LoadSortColl, standart::UnloadSortColl},
     {"object stream", standart::LoadCompRW, standart::UnloadCompRW},
     {"error facade", errors::LoadErrorFacade, errors::UnloadErrorFacade},
-    {"typed-value storage", errors::LoadVarRecsStorage, errors::UnloadVarRecsStorage},
+    {"typed-value storage", storage::LoadVarRecsStorage, storage::UnloadVarRecsStorage},
     {"task library binding", rpc::LoadTaskBinding, rpc::UnloadTaskBinding},
     {"RPC binding", rpc::LoadRpcBinding, rpc::UnloadRpcBinding},
     {"decimal values", numeric::LoadNumericValues, numeric::UnloadNumericValues},

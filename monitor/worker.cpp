@@ -92,10 +92,16 @@ void WorkerLoop(sys::ManualResetEvent& started) {
   TerminateAll();
 }
 
+// A request that finds no worker to serve it: after CloseMonitor, or after the worker ended through an error. Its
+// message is the whole reason the host sees.
+class WorkerGone : public errors::tInterfacedException {
+ public:
+  using errors::tInterfacedException::tInterfacedException;
+};
+
 void SendToWorker(int32_t code, const void* data) {
   const int32_t task = gWorkerTask.load(std::memory_order_acquire);
-  if (task == -1)
-    throw errors::tInterfacedException(gTerminated.load() ? "the monitor is closed" : "the worker has ended");
+  if (task == -1) throw WorkerGone(gTerminated.load() ? "the monitor is closed" : "the worker has ended");
   if (!SendSignal(task, code, reinterpret_cast<intptr_t>(data), 0, 0))
     throw errors::tInterfacedException("the signal did not reach the worker");
 }
@@ -143,6 +149,16 @@ void StopWorker() {
   gWorkerThread = nullptr;
 }
 
+void ForgetWorkerAfterFork() {
+  if (gWorkerThread) {
+    gWorkerThread->DisownAfterFork();
+    delete gWorkerThread;
+    gWorkerThread = nullptr;
+  }
+  gWorkerTask.store(-1, std::memory_order_release);
+  ClearKernelReady();
+}
+
 void AnnounceReportEnd() {
   if (tReportDone) tReportDone->AnnounceSet();
 }
@@ -168,6 +184,9 @@ int32_t TMThreadParam::Run(TMonProc proc) {
     if (!AwaitHandBack(*DoneEvent, &Launched)) throw errors::tInterfacedException("the worker ended");
     DoneEvent.reset();
     return context.ResultCode;
+  } catch (const WorkerGone& gone) {
+    NoteFailure(context, gone.Message().View());
+    return 1;
   } catch (...) {
     // A task that was handed out still uses the request: let it finish first.
     if (DoneEvent && Launched.load(std::memory_order_acquire)) DoneEvent->Wait();

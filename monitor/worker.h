@@ -50,6 +50,9 @@ void StartWorker();
 // Stops the worker and waits for its end without a time limit. Only when WorkerExists().
 void StopWorker();
 bool MonitorClosed();
+// In the child of a fork: the worker and its task were left behind in the parent, and the kernel's state with
+// them. The next GetReport starts a worker again (unless the monitor was closed) and connects afresh.
+void ForgetWorkerAfterFork();
 
 // The task body of every report task.
 void RunProcTask();

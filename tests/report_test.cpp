@@ -94,6 +94,29 @@ TEST_F(Reports, AnErrorReplyAnswersZeroAndAnEmptyText) {
   EXPECT_NE(r.reason.find("no dishes"), std::string::npos) << r.reason;
 }
 
+// The reason names the procedure once: a server's text that begins with the procedure's name as a word of its own
+// is not prefixed again.
+TEST_F(Reports, AFailureReasonNamesTheProcedureOnce) {
+  static std::string serverText;
+  SetReport([](const std::string&, const std::vector<NvArg>&, NvReply* reply) {
+    NvReplyFail(reply, serverText.c_str());
+  });
+  const struct {
+    const char* server;
+    const char* reason;
+  } cases[] = {
+      {"no dishes", "RPCGetMonReport: no dishes"},
+      {"RPCGetMonReport: rkDishes: no cash date 9", "RPCGetMonReport: rkDishes: no cash date 9"},
+      {"RPCGetMonReport failed", "RPCGetMonReport failed"},
+      {"RPCGetMonReportX: failed", "RPCGetMonReport: RPCGetMonReportX: failed"},
+      {"RPCGetMonReport_2 failed", "RPCGetMonReport: RPCGetMonReport_2 failed"},
+  };
+  for (const auto& c : cases) {
+    serverText = c.server;
+    EXPECT_EQ(host_->Report(config_, ORB_RK_DISHES).reason, c.reason);
+  }
+}
+
 TEST_F(Reports, AHostValueThatCannotBeCopiedRaisesBeforeAnyRequest) {
   EXPECT_EQ(host_->Report(config_, ORB_RK_ORDER, {I(1)}).text, "i9 i1");
   for (uint8_t tag : {ORB_VK_POINTER, ORB_VK_CLASS, ORB_VK_WIDECHAR, ORB_VK_WIDECHARPTR, ORB_VK_VARIANT,
@@ -115,6 +138,13 @@ TEST_F(Reports, ANullObjectTravelsAsAnEmptyOneAndUndefinedTagsAreRefused) {
   Result r = host_->Report(config_, ORB_RK_ORDER, {RawTag(ORB_VK_OBJECT, 0)});
   EXPECT_EQ(r.code, 0) << r.reason;
   EXPECT_EQ(r.text, "i9 tag7");
+  // Anything else would be taken for an object of the library: refused before a request, the process unharmed.
+  static const char notAnObject[64] = "not an object of the library";
+  r = host_->Report(config_, ORB_RK_ORDER, {I(1), RawTag(ORB_VK_OBJECT, reinterpret_cast<intptr_t>(notAnObject))});
+  EXPECT_EQ(r.code, ORB_RESULT_RAISED);
+  EXPECT_TRUE(r.raised);
+  EXPECT_EQ(r.reason, "args[1] is an object the library did not hand out (tag 7 takes only NULL)");
+  EXPECT_EQ(r.text, r.reason);
   r = host_->Report(config_, ORB_RK_ORDER, {RawTag(40)});
   EXPECT_FALSE(r.raised);
   EXPECT_EQ(r.code, 0);
@@ -276,16 +306,47 @@ TEST_F(Reports, UnloadingWithoutCloseStopsTheWorkerAndLeavesTheProcess) {
   EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).text, "i12");
 }
 
+// Editors write a byte-order mark before the first section.
+TEST_F(Reports, AConfigurationFileWithAByteOrderMarkKeepsItsFirstSection) {
+  const std::string marked = dir_.File("marked.ini");
+  WriteFile(marked, "\xEF\xBB\xBF" + ConfigText({{"Station", "Marked"}}, {{"RELAYHUB", server_.Port()}}));
+  EXPECT_EQ(host_->Report(marked, ORB_RK_ORDERS).code, 0);
+  EXPECT_EQ(server_.Stations(), std::vector<std::string>{"Marked"});
+}
+
+// A code page setting that cannot be taken is refused at the first call, before anything is done.
+TEST_F(Reports, AnInvalidCodePageIsRefusedAtTheFirstCall) {
+  struct Unset {
+    ~Unset() { sys::SetEnvironment("ORB_CODEPAGE", nullptr); }
+  } unset;
+  for (const char* value : {"bogus", "0", "932"}) {
+    ASSERT_TRUE(host_->Unload());
+    sys::SetEnvironment("ORB_CODEPAGE", value);
+    host_ = std::make_unique<Host>();
+    Result r = host_->Report(config_, ORB_RK_ORDERS);
+    EXPECT_EQ(r.code, ORB_RESULT_RAISED) << value;
+    EXPECT_TRUE(r.raised);
+    EXPECT_EQ(r.reason.rfind(std::string("ORB_CODEPAGE \"") + value + "\" names no single-byte code page", 0), 0u)
+        << r.reason;
+  }
+  EXPECT_EQ(server_.Calls("RPCGetMonReport"), 0);
+  ASSERT_TRUE(host_->Unload());
+  sys::SetEnvironment("ORB_CODEPAGE", "1252");
+  host_ = std::make_unique<Host>();
+  EXPECT_EQ(host_->Report(config_, ORB_RK_ORDERS).code, 0);
+}
+
 TEST_F(Reports, RequestsAfterCloseAnswerOneAtOnce) {
   EXPECT_EQ(host_->Report(config_, ORB_RK_PLAN).text, "i12");
   host_->Close();
   Result r = host_->Report(config_, ORB_RK_PLAN);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.text, "i12");
-  EXPECT_NE(r.reason.find("closed"), std::string::npos) << r.reason;
+  EXPECT_EQ(r.reason, "the monitor is closed");
   r = host_->Report(OtherConfig("late.ini", "Late"), ORB_RK_PLAN);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.text, "");
+  EXPECT_EQ(r.reason, "the monitor is closed");
   EXPECT_EQ(server_.Calls("RPCGetMonReport"), 1);
 }
 

@@ -47,6 +47,19 @@ bool InitKernel(const unsigned char* shortStation, const char* configFile, std::
 
 void norvane::OnLibraryLoad() {}
 
+void norvane::BeforeFork() {
+  ModuleRegistry::Instance().BeforeFork();
+  ClientKernel::Instance().BeforeFork();
+}
+void norvane::AfterForkInParent() {
+  ClientKernel::Instance().AfterForkInParent();
+  ModuleRegistry::Instance().AfterFork();
+}
+void norvane::AfterForkInChild() {
+  ClientKernel::Instance().AfterForkInChild();
+  ModuleRegistry::Instance().AfterFork();
+}
+
 // The kernel's state is never destroyed, since hosts may call while the process exits; unloading the library closes
 // its connections and frees what it holds instead.
 void norvane::OnLibraryUnload() {

@@ -19,6 +19,8 @@ class TurnLock {
  public:
   bool AcquireBy(Deadline deadline);
   void Release();
+  // In the child of a fork: free, with no waiter (those that waited in the parent do not exist here).
+  void ResetAfterFork();
 
   // Releases an acquired lock when it goes out of scope.
   class Held {
@@ -47,6 +49,10 @@ class ClientConnection {
                 uint32_t timeoutMs, Reply& reply, std::string& error);
 
   TurnLock& Lock() { return lock_; }
+
+  // In the child of a fork: closes the child's copy of the socket, which the parent goes on using, and frees the
+  // lock. Nothing else may use the connection afterwards.
+  void ResetAfterFork();
 
  private:
   bool Fail(std::string text, std::string& error);

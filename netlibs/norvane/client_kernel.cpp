@@ -40,6 +40,18 @@ void ClientKernel::Release() {
   station_.swap(station);
 }
 
+void ClientKernel::BeforeFork() { mutex_.lock(); }
+
+void ClientKernel::AfterForkInParent() { mutex_.unlock(); }
+
+void ClientKernel::AfterForkInChild() {
+  // A connection that a call of the parent held stays referenced by that call, which does not exist here: it is
+  // left unfreed, with its socket closed.
+  for (auto& entry : connections_) entry.second->ResetAfterFork();
+  connections_.clear();
+  mutex_.unlock();
+}
+
 bool ClientKernel::Resolve(const std::string& server, Target& out, std::string& error) {
   std::lock_guard lock(mutex_);
   if (!ready_) {

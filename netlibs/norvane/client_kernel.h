@@ -38,6 +38,12 @@ class ClientKernel {
   void Release();
   bool Call(const RemoteCall& call, std::string& error);
 
+  // Around fork. The child keeps the initialisation but none of the parent's connections (its first call to a
+  // server connects anew), so that the two processes never share a socket.
+  void BeforeFork();
+  void AfterForkInParent();
+  void AfterForkInChild();
+
  private:
   struct Target {
     std::shared_ptr<ClientConnection> connection;

@@ -25,6 +25,9 @@ class ModuleRegistry {
   void Set(void* module, const ModuleProcs& procs);  // replaces an earlier registration of the module
   bool Find(void* module, ModuleProcs& out) const;
   void Clear();
+  // Around fork: held across it.
+  void BeforeFork() { mutex_.lock(); }
+  void AfterFork() { mutex_.unlock(); }
 
  private:
   mutable std::mutex mutex_;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "netlibs/norvane/large_pages.h"
+#include "platform/sys/spin_wait.h"
 
 namespace norvane {
 namespace {
@@ -13,12 +14,6 @@ int PollTimeoutMs(Deadline deadline) {
   if (deadline == kNoDeadline) return -1;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX));
-}
-
-// Spinning only pays while the peer has a processor of its own.
-bool MaySpin() {
-  static const bool maySpin = sys::Processors() >= 2;
-  return maySpin;
 }
 
 }  // namespace
@@ -115,8 +110,7 @@ IoStatus ReadAtLeast(Socket fd, std::vector<uint8_t>& buffer, size_t need, size_
     buffer.resize(have);
     return status;
   };
-  bool spinning = spin.count() > 0 && MaySpin();
-  Deadline spinEnd = kNoDeadline;
+  bool spinning = spin.count() > 0;
   // A large body gets its whole length at once, as address space: its pages are touched only as its bytes arrive
   // (in the steps below), and the buffer is not moved and copied while it grows.
   if (need - std::min(need, have) > kStep && buffer.capacity() < need) {
@@ -143,12 +137,11 @@ IoStatus ReadAtLeast(Socket fd, std::vector<uint8_t>& buffer, size_t need, size_
     }
     if (spinning) {
       // A near peer often answers within microseconds: look again for a while before paying for a sleep and a
-      // wake-up.
-      const Deadline now = Clock::now();
-      if (spinEnd == kNoDeadline) spinEnd = std::min(deadline, now + spin);
-      if (now < spinEnd) continue;
+      // wake-up. Once per read.
       spinning = false;
-      if (spinMissed) *spinMissed = true;
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+      if (::sys::SpinUntil([fd] { return sys::ReceiveReady(fd); }, std::min(spin, left))) continue;
+      if (spinMissed && ::sys::MaySpin()) *spinMissed = true;
     }
     const IoStatus s = WaitFor(fd, sys::kReadable, deadline, wakeFd);
     if (s != IoStatus::Ok) return finish(s);

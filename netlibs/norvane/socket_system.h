@@ -49,8 +49,6 @@ struct AddressList {
 // Stream addresses of a host (numeric or a name) and port; `passive` for listening. False with a reason.
 bool Resolve(const std::string& host, uint16_t port, bool passive, AddressList& out, std::string& error);
 
-// How many processors the process may run on (at least 1).
-int Processors();
 
 // Makes the socket layer usable (once per process on Windows; nothing on Linux). False with a reason when it is not.
 bool Start(std::string& error);
@@ -63,6 +61,8 @@ void SetReuseAddress(Socket socket);
 // sent next, where the system can.
 long Send(Socket socket, const void* data, size_t size, bool more);
 long Receive(Socket socket, void* data, size_t size);
+// Whether a Receive would not block: bytes, the end of the stream or an error are there. One system call.
+bool ReceiveReady(Socket socket);
 // 0 or an error code; a non-blocking connect that has begun gives an error of kind InProgress.
 int Connect(Socket socket, const sockaddr* address, size_t length);
 // The error of a finished non-blocking connect (0: connected).

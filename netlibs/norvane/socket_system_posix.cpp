@@ -1,6 +1,5 @@
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -70,14 +69,6 @@ bool Resolve(const std::string& host, uint16_t port, bool passive, AddressList& 
   return true;
 }
 
-int Processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? count : 1;
-}
-
 int WaitAny(WaitEntry* entries, size_t count, int timeoutMs) {
   pollfd fds[4];
   if (count > 4) return -1;
@@ -120,6 +111,11 @@ long Send(Socket socket, const void* data, size_t size, bool more) {
 }
 
 long Receive(Socket socket, void* data, size_t size) { return ::recv(static_cast<int>(socket), data, size, MSG_DONTWAIT); }
+
+bool ReceiveReady(Socket socket) {
+  uint8_t byte;
+  return ::recv(static_cast<int>(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+}
 
 int Connect(Socket socket, const sockaddr* address, size_t length) {
   return ::connect(static_cast<int>(socket), address, static_cast<socklen_t>(length)) == 0 ? 0 : errno;

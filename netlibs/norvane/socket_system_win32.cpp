@@ -77,14 +77,6 @@ bool Resolve(const std::string& host, uint16_t port, bool passive, AddressList& 
   return true;
 }
 
-int Processors() {
-  DWORD_PTR process = 0, system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
-  int count = 0;
-  for (; process; process &= process - 1) ++count;
-  return count > 0 ? count : 1;
-}
-
 // Entries without a socket are left out, as poll leaves out negative descriptors; with none left it only sleeps.
 int WaitAny(WaitEntry* entries, size_t count, int timeoutMs) {
   WSAPOLLFD fds[4];
@@ -161,6 +153,12 @@ long Send(Socket socket, const void* data, size_t size, bool) {
 long Receive(Socket socket, void* data, size_t size) {
   const int n = ::recv(Native(socket), static_cast<char*>(data), static_cast<int>(size > INT32_MAX ? INT32_MAX : size), 0);
   return n == SOCKET_ERROR ? -1 : n;
+}
+
+// The socket is non-blocking: a peek with nothing there fails with WSAEWOULDBLOCK.
+bool ReceiveReady(Socket socket) {
+  char byte;
+  return ::recv(Native(socket), &byte, 1, MSG_PEEK) != SOCKET_ERROR || WSAGetLastError() != WSAEWOULDBLOCK;
 }
 
 // A non-blocking connect under way answers WSAEWOULDBLOCK on Windows: it is the same as EINPROGRESS.

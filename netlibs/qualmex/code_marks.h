@@ -3,6 +3,7 @@
 #define QUALMEX_CODE_MARKS_H
 
 #include <cstdint>
+#include <new>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -19,6 +20,12 @@ class CodeMarks {
   CodeMark Get(int32_t code) const;
   // Removes every mark and releases the map's memory.
   void Clear();
+
+  // Around fork: held across it, so that the child finds no reader that it does not have. The child makes the lock
+  // anew instead of unlocking it: it owns it under another thread id than the one that took it.
+  void BeforeFork() { mutex_.lock(); }
+  void AfterForkInParent() { mutex_.unlock(); }
+  void AfterForkInChild() { new (&mutex_) std::shared_mutex(); }
 
  private:
   mutable std::shared_mutex mutex_;

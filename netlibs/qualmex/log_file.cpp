@@ -61,7 +61,7 @@ int32_t LogFile::Append(char* line, size_t length) {
     length = limit;
     line[length - 1] = '\n';
   }
-  if (file_ == os::kNoFile || !StillAtPathLocked()) {
+  if (file_ == os::kNoFile || (!watch_.Unchanged() && !StillAtPathLocked())) {
     CloseLocked();
     OpenLocked();
   }
@@ -77,6 +77,17 @@ void LogFile::Close() {
   std::lock_guard lock(mutex_);
   CloseLocked();
   std::string().swap(path_);  // releases the memory too: the unload step must leave nothing allocated
+  watch_.Release();
+}
+
+void LogFile::BeforeFork() { mutex_.lock(); }
+
+void LogFile::AfterForkInParent() { mutex_.unlock(); }
+
+void LogFile::AfterForkInChild() {
+  watch_.Release();  // the parent keeps its own
+  if (file_ != os::kNoFile) WatchLocked();
+  mutex_.unlock();
 }
 
 bool LogFile::OpenLocked() {
@@ -86,7 +97,13 @@ bool LogFile::OpenLocked() {
     size_ = 0;
     return false;
   }
+  WatchLocked();
   return true;
+}
+
+void LogFile::WatchLocked() {
+  // The watch is on whatever the path named a moment after the open: make sure that is the open file.
+  if (watch_.Start(path_) && !StillAtPathLocked()) watch_.End();
 }
 
 bool LogFile::StillAtPathLocked() const {
@@ -95,6 +112,7 @@ bool LogFile::StillAtPathLocked() const {
 
 void LogFile::CloseLocked() {
   generation_.fetch_add(1, std::memory_order_release);
+  watch_.End();
   os::Close(file_);
   file_ = os::kNoFile;
   size_ = 0;

@@ -15,7 +15,10 @@ namespace qualmex {
 // Thread-safe. Each Append is one write under the lock, so lines never interleave. The size is tracked from the
 // file's size at open plus what this object wrote: the file is assumed to be written by this process only. A file
 // that was removed, or moved away and replaced, while it was open (log rotation by another program, a cleaned
-// folder) is opened again under the path before the next line, and made again when it is missing.
+// folder) is opened again under the path before the next line, and made again when it is missing. Whether the path
+// still names the open file is asked of an inotify watch on the file (a read that finds no event), and looked up
+// again only after an event; without inotify (and on Windows, which has no such watch on one file), the path is
+// looked up before every line.
 class LogFile {
  public:
   LogFile() = default;
@@ -36,10 +39,21 @@ class LogFile {
   // Closes the file and forgets the path, releasing its memory: later lines go nowhere.
   void Close();
 
+  // Around fork: the lock is held across it, and the child, whose inotify descriptor would share its events with
+  // the parent's, makes a watch of its own.
+  void BeforeFork();
+  void AfterForkInParent();
+  void AfterForkInChild();
+
  private:
   bool OpenLocked();
   // True when the path still names the open file.
   bool StillAtPathLocked() const;
+  // True when the watch on the open file reports nothing since the last look; false when it reported something or
+  // there is no watch (the path must then be looked up).
+  bool UnchangedSinceLastLookLocked();
+  // Watches the open file for being removed, moved or replaced; without success the path is looked up per line.
+  void WatchLocked();
   void CloseLocked();
   void RotateLocked();
   size_t LineLimitLocked() const;
@@ -50,6 +64,7 @@ class LogFile {
   std::string path_;  // empty: no log set
   os::File file_ = os::kNoFile;
   os::FileIdentity identity_;  // of the open file
+  os::FileWatch watch_;        // on the open file, when the system has such watches
   uint64_t size_ = 0;
   int32_t maxFileSize_ = 0;
   int32_t maxLineSize_ = 0;

@@ -38,7 +38,6 @@ LibraryState& State() {
   return *state;
 }
 
-
 uint32_t CallerThreadId() {
   thread_local const uint32_t id = os::CurrentThreadId();
   return id;
@@ -55,6 +54,20 @@ void SetMark(int32_t code, CodeMark mark) {
 }  // namespace
 
 void OnLibraryLoad() {}
+
+// Around fork the log and the marks are held, so that the child finds them as no other thread left them.
+void BeforeFork() {
+  State().marks.BeforeFork();
+  State().log.BeforeFork();
+}
+void AfterForkInParent() {
+  State().log.AfterForkInParent();
+  State().marks.AfterForkInParent();
+}
+void AfterForkInChild() {
+  State().log.AfterForkInChild();
+  State().marks.AfterForkInChild();
+}
 
 // The state itself stays: threads of the host may still log while the process exits.
 void OnLibraryUnload() {

@@ -28,6 +28,31 @@ void Close(File file);
 // True while the path names the open file (of that identity): false once it was removed, or moved away and
 // something else (or nothing) is there.
 bool StillAt(File file, const std::string& path, const FileIdentity& identity);
+// Tells whether a file may have been removed, moved or replaced since the last look, without looking its path up:
+// an inotify watch on Linux. Windows has no such watch on one file: there nothing is watched and every look says
+// "may have changed", so that the caller looks the path up.
+class FileWatch {
+ public:
+  FileWatch() = default;
+  ~FileWatch() { Release(); }
+  FileWatch(const FileWatch&) = delete;
+  FileWatch& operator=(const FileWatch&) = delete;
+
+  // Watches what `path` names now (after ending the watch before); false when it cannot.
+  bool Start(const std::string& path);
+  // Ends the watch and drops what it reported; what it needs stays for the next Start.
+  void End();
+  // True when the watch reports nothing since the last look; false when it reported something or none runs.
+  bool Unchanged();
+  // Ends the watch and releases what it needs. In a forked child, whose inotify instance would share its events
+  // with the parent's, this drops the child's copy only.
+  void Release();
+
+ private:
+  int instance_ = -1;  // the inotify instance, made by the first Start
+  int watch_ = -1;
+};
+
 // Renames, replacing what `to` names; an open file may be renamed.
 bool Rename(const std::string& from, const std::string& to);
 

@@ -1,6 +1,7 @@
 #include "netlibs/qualmex/system.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,44 @@ bool StillAt(File, const std::string& path, const FileIdentity& identity) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 &&
          FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)} == identity;
+}
+
+bool FileWatch::Start(const std::string& path) {
+  End();
+  if (instance_ < 0) instance_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (instance_ < 0) return false;
+  watch_ = ::inotify_add_watch(instance_, path.c_str(), IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+  return watch_ >= 0;
+}
+
+void FileWatch::End() {
+  if (watch_ >= 0) ::inotify_rm_watch(instance_, watch_);
+  watch_ = -1;
+  Unchanged();  // drops what the watch reported
+}
+
+bool FileWatch::Unchanged() {
+  if (instance_ < 0) return false;
+  // A removal, a move or a change of the link count; or the end of a watch. Each only sends the path to be looked
+  // up again.
+  alignas(inotify_event) char events[4096];
+  bool changed = false;
+  for (;;) {
+    const ssize_t n = ::read(instance_, events, sizeof events);
+    if (n > 0) {
+      changed = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  return !changed && watch_ >= 0;
+}
+
+void FileWatch::Release() {
+  if (instance_ >= 0) ::close(instance_);
+  instance_ = -1;
+  watch_ = -1;
 }
 
 bool Rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }

@@ -50,6 +50,12 @@ bool StillAt(File file, const std::string& path, const FileIdentity& identity) {
          FileIdentity{info.dwVolumeSerialNumber, uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow} == identity;
 }
 
+// Windows watches folders, not one file: nothing is watched, and the caller looks the path up before every line.
+bool FileWatch::Start(const std::string&) { return false; }
+void FileWatch::End() {}
+bool FileWatch::Unchanged() { return false; }
+void FileWatch::Release() {}
+
 bool Rename(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }

@@ -9,4 +9,10 @@ namespace travix {
 void OnLibraryLoad();
 void OnLibraryUnload();
 
+// Around every fork() of the process, registered by the load hook: `BeforeFork` in the forking thread, then
+// `AfterForkInParent` there or `AfterForkInChild` in the child's only thread. Windows has no fork and never calls them.
+void BeforeFork();
+void AfterForkInParent();
+void AfterForkInChild();
+
 }  // namespace travix

@@ -1,13 +1,11 @@
-// What the task library asks the operating system beyond its threads: the processors it may use and the names of
-// its threads (system_posix.cpp, system_win32.cpp).
+// What the task library asks the operating system beyond its threads: the names of its threads (system_posix.cpp,
+// system_win32.cpp).
 #pragma once
 
 #include <cstddef>
 
 namespace travix {
 
-// How many processors the process may run on (at least 1).
-int ProcessorsOfThisProcess();
 // Names the calling thread (the system may keep only the first 15 characters); false when it refused.
 bool SetCurrentThreadName(const char* name);
 // The calling thread's name, zero-ended and cut to fit `size`; false when the system cannot tell.

@@ -6,14 +6,6 @@
 
 namespace travix {
 
-int ProcessorsOfThisProcess() {
-  DWORD_PTR process = 0, system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
-  int count = 0;
-  for (; process; process &= process - 1) ++count;
-  return count > 0 ? count : 1;
-}
-
 // Thread descriptions (Windows 10 and Wine) belong to the thread in the kernel, so that every module of the process,
 // whatever thread library it carries, reads the same name. Looked up at run time: older systems lack them.
 namespace {

@@ -9,10 +9,13 @@
 #include <new>
 #include <utility>
 
-#include "spin_wait.h"
+#include "platform/sys/spin_wait.h"
 #include "system.h"
 
 namespace travix {
+
+using sys::LockSoon;
+using sys::SpinUntil;
 
 namespace {
 
@@ -87,6 +90,38 @@ void TaskRegistry::Unload() {
   decltype(tasks_)().swap(tasks_);  // frees the bucket array too
   if (watchingThreadEnds_) pthread_key_delete(threadEndKey_);
   watchingThreadEnds_ = false;
+}
+
+void TaskRegistry::BeforeFork() {
+  mu_.lock();
+  pool_.BeforeFork();
+}
+
+void TaskRegistry::AfterForkInParent() {
+  pool_.AfterForkInParent();
+  mu_.unlock();
+}
+
+void TaskRegistry::AfterForkInChild() {
+  std::shared_ptr<TaskRecord> own = CallerTaskIfAny();
+  for (auto& entry : tasks_) {
+    TaskRecord& task = *entry.second;
+    if (entry.second == own) continue;
+    // A condition variable that counts a sleeper of the parent would wait for it at its destruction: made anew.
+    new (&task.signalArrived) std::condition_variable();
+    task.closed = true;
+    task.signals.clear();
+    task.synchros.clear();
+  }
+  new (&changed_) std::condition_variable();
+  tasks_.clear();
+  if (own) tasks_.emplace(own->handle, own);
+  queuedSynchros_.store(own ? own->synchros.size() : 0, std::memory_order_relaxed);
+  runningPoolTasks_ = own && own->pooled ? 1 : 0;
+  terminating_ = false;
+  initFinal_.store(0);
+  pool_.AfterForkInChild();
+  mu_.unlock();
 }
 
 std::shared_ptr<TaskRecord> TaskRegistry::CallerTaskIfAny() const {

@@ -29,6 +29,12 @@ class TaskRegistry {
   // end of adopted threads (their end would otherwise call into unmapped code).
   void Unload();
 
+  // Around fork: the registry and the pool are held across it. The child keeps only what its one thread is: every
+  // other task (adopted threads and pool tasks) is gone, with what was queued for it, and no termination runs.
+  void BeforeFork();
+  void AfterForkInParent();
+  void AfterForkInChild();
+
   // The operations behind the C functions of the same purpose; see travix32.h for their contracts.
   // They may throw (std::bad_alloc, std::system_error); the C layer turns that into failure values.
   int32_t CurrentHandle();

@@ -10,6 +10,11 @@
 #include <string>
 #include <thread>
 
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 #include "system.h"
 #include "task_test_support.h"
 #include "travix32.h"
@@ -144,6 +149,23 @@ TEST(Tasks, TaskNameNamesThePoolThreadWhileItRuns) {
   }
   for (const std::string& s : seen) EXPECT_EQ(s, "reporter");
 }
+
+#ifndef _WIN32
+// A pool thread takes none of the host's signals, but a fault still reaches a handler; the caller's mask is its own.
+// (Windows delivers no signals to threads.)
+TEST(Tasks, PoolThreadsBlockTheHostsSignals) {
+  sigset_t before, after, inTask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &before);
+  Closure body = [&] { pthread_sigmask(SIG_BLOCK, nullptr, &inTask); };
+  const int32_t task = StartClosure(body);
+  ASSERT_GT(task, 0);
+  ASSERT_EQ(WaitForTask(task, kLongWaitMs), 1);
+  pthread_sigmask(SIG_BLOCK, nullptr, &after);
+  for (int sig : {SIGINT, SIGTERM, SIGUSR1, SIGCHLD, SIGALRM}) EXPECT_TRUE(sigismember(&inTask, sig)) << sig;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) EXPECT_FALSE(sigismember(&inTask, sig)) << sig;
+  for (int sig : {SIGINT, SIGUSR1}) EXPECT_EQ(sigismember(&before, sig), sigismember(&after, sig)) << sig;
+}
+#endif
 
 TEST(Tasks, PoolGrowsWhileEveryThreadIsBusy) {
   constexpr int kTasks = 4;

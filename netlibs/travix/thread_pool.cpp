@@ -1,11 +1,16 @@
 #include "thread_pool.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
-#include "spin_wait.h"
+#include "platform/sys/signal_mask.h"
+#include "platform/sys/spin_wait.h"
 
 namespace travix {
+
+using sys::LockSoon;
+using sys::SpinUntil;
 
 namespace {
 // The pool worker that the calling thread is, if any (opaque; compared only).
@@ -37,7 +42,10 @@ bool ThreadPool::Run(Job body, Job done) {
     w->body = std::move(body);
     w->done = std::move(done);
     w->hasJob = true;
-    w->thread = std::thread(&ThreadPool::Loop, this, w.get());
+    {
+      const sys::HostSignalsBlocked blocked;  // a pool thread takes no signal meant for the host
+      w->thread = std::thread(&ThreadPool::Loop, this, w.get());
+    }
     workers_.push_back(std::move(w));
   } catch (...) {
     return false;
@@ -102,6 +110,27 @@ void ThreadPool::StopAll() {
     }
   }
   for (auto& w : leaving) w->thread.join();
+}
+
+void ThreadPool::BeforeFork() { mu_.lock(); }
+
+void ThreadPool::AfterForkInParent() { mu_.unlock(); }
+
+void ThreadPool::AfterForkInChild() {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->get() == tlsWorker) {
+      ++it;
+      continue;
+    }
+    Worker& w = **it;
+    // Made anew over the old ones instead of destroyed: the thread is not there to be joined, and a condition
+    // variable that counts a sleeper of the parent would wait for it at its destruction.
+    new (&w.thread) std::thread();
+    new (&w.wake) std::condition_variable();
+    it = workers_.erase(it);
+  }
+  idle_.erase(std::remove_if(idle_.begin(), idle_.end(), [](Worker* w) { return w != tlsWorker; }), idle_.end());
+  mu_.unlock();
 }
 
 }  // namespace travix

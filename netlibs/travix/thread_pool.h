@@ -31,6 +31,12 @@ class ThreadPool {
   // The calling thread, when it is a pool thread, stays in the pool.
   void StopAll();
 
+  // Around fork: the pool's lock is held across it. In the child only the forking thread exists: every other pool
+  // thread is forgotten without being joined, with its job.
+  void BeforeFork();
+  void AfterForkInParent();
+  void AfterForkInChild();
+
  private:
   struct Worker {
     std::thread thread;

@@ -32,6 +32,10 @@ void travix::OnLibraryLoad() {
   }
 }
 
+void travix::BeforeFork() { TaskRegistry::Instance().BeforeFork(); }
+void travix::AfterForkInParent() { TaskRegistry::Instance().AfterForkInParent(); }
+void travix::AfterForkInChild() { TaskRegistry::Instance().AfterForkInChild(); }
+
 // Stops every pool thread so that none runs in this library's code once it is unmapped.
 void travix::OnLibraryUnload() {
   try {

@@ -1,7 +1,7 @@
 #include "platform/classes/component.h"
 
 #include <algorithm>
-#include <exception>
+#include <iterator>
 #include <mutex>
 
 #include "platform/rtl/format.h"
@@ -22,8 +22,13 @@ constexpr TComponentState kOwnMarks{csDestroying, csFixups, csFreeNotification};
 
 bool IsOwnMark(TComponentStateItem item) { return kOwnMarks.Contains(item); }
 
-void DropFixupsOf(const TComponent* component);
 void RenameGlobal(AnsiString& name, const AnsiString& newName);
+
+// Erases the one entry `value` of `list`, looking from the end (lists mostly shrink from where they grew).
+void EraseOne(std::vector<TComponent*>& list, const TComponent* value) {
+  auto it = std::find(list.rbegin(), list.rend(), value);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
 
 }  // namespace
 
@@ -41,14 +46,12 @@ TComponent::~TComponent() {
   while (!freeNotifies_.empty()) {
     TComponent* other = freeNotifies_.back();
     freeNotifies_.pop_back();
-    auto& back = other->freeNotifies_;
-    back.erase(std::remove(back.begin(), back.end(), this), back.end());
+    EraseOne(other->freeNotifies_, this);
     other->Notification(this, opRemove);
   }
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
   if (global_) RemoveGlobalComponent(this);
-  if (state_.Contains(csFixups)) DropFixupsOf(this);
 }
 
 TComponent* TComponent::Construct(const MetaClass* cls, TComponent* owner, TComponentState marks) {
@@ -88,15 +91,33 @@ void TComponent::SetName(const AnsiString& name) {
   }
   if (owner_) owner_->ValidateRename(this, name_.View(), name.View());
   SetReference(false);
+  // Out of the owner's index under the old name, back in under the new one; after a failure back under the old.
+  const bool indexed = owner_ && !name_.IsEmpty();
+  if (indexed) owner_->names_.Remove(this);
   const AnsiString old = name_;
-  if (global_) {
-    RenameGlobal(name_, name);
-  } else {
-    name_ = name;
-  }
-  if (auto* names = owner_ ? owner_->names_.get() : nullptr) {
-    if (!old.IsEmpty()) names->erase(NameKey(old.View()));
-    if (!name_.IsEmpty()) (*names)[NameKey(name_.View())] = this;
+  try {
+    if (global_) {
+      RenameGlobal(name_, name);
+    } else {
+      name_ = name;
+    }
+    if (owner_ && !name_.IsEmpty()) owner_->names_.Add(this);
+  } catch (...) {
+    // The global rename failed (the name is unchanged), or filing an unnamed component under its new name did.
+    if (name_ != old) {
+      try {
+        if (global_) {
+          RenameGlobal(name_, old);
+        } else {
+          name_ = old;
+        }
+      } catch (...) {
+        // No memory and no lock: it keeps a name it is not filed under.
+      }
+    }
+    if (indexed) owner_->names_.Add(this);  // right after taking it out: needs no memory
+    SetReference(true);
+    throw;
   }
   SetReference(true);
 }
@@ -125,23 +146,8 @@ int TComponent::ComponentIndex() const {
   return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
-std::string TComponent::NameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
-
 TComponent* TComponent::FindComponent(std::string_view name) const {
-  if (name.empty()) return nullptr;
-  if (names_) {
-    auto it = names_->find(NameKey(name));
-    return it == names_->end() ? nullptr : it->second;
-  }
-  for (TComponent* c : components_) {
-    if (rtl::SameText(c->name_.View(), name)) return c;
-  }
-  return nullptr;
+  return name.empty() ? nullptr : names_.Find(name);
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -163,49 +169,35 @@ void TComponent::RemoveComponent(TComponent* component) {
   Remove(component);
 }
 
-namespace {
-// Components mostly leave from the end (DestroyComponents); look there first.
-void EraseFromBack(std::vector<TComponent*>& list, const TComponent* c) {
-  auto it = std::find(list.rbegin(), list.rend(), c);
-  if (it != list.rend()) list.erase(std::next(it).base());
-}
-// Owners of this many components find them by name through an index.
-constexpr size_t kIndexedNames = 32;
-}  // namespace
-
 void TComponent::Insert(TComponent* component) {
-  components_.push_back(component);
-  component->owner_ = this;
-  if (component->hearsSiblings_) listeners_.push_back(component);
-  if (names_) {
-    if (!component->name_.IsEmpty()) (*names_)[NameKey(component->name_.View())] = component;
-  } else if (components_.size() >= kIndexedNames) {
-    names_ = std::make_unique<std::unordered_map<std::string, TComponent*>>();
-    for (TComponent* c : components_)
-      if (!c->name_.IsEmpty()) (*names_)[NameKey(c->name_.View())] = c;
+  if (!component->name_.IsEmpty()) names_.Add(component);
+  try {
+    components_.push_back(component);
+    if (component->hearsSiblings_) listeners_.push_back(component);
+  } catch (...) {
+    if (components_.back() == component) components_.pop_back();
+    names_.Remove(component);
+    throw;
   }
+  component->owner_ = this;
   component->SetReference(true);
 }
 
 void TComponent::Remove(TComponent* component) {
   component->SetReference(false);
-  EraseFromBack(components_, component);
-  if (component->hearsSiblings_) EraseFromBack(listeners_, component);
-  if (names_ && !component->name_.IsEmpty()) {
-    auto it = names_->find(NameKey(component->name_.View()));
-    if (it != names_->end() && it->second == component) names_->erase(it);
-  }
-  if (components_.empty()) names_.reset();
+  if (!component->name_.IsEmpty()) names_.Remove(component);
+  // Components mostly leave from the end (DestroyComponents).
+  EraseOne(components_, component);
+  if (component->hearsSiblings_) EraseOne(listeners_, component);
   component->owner_ = nullptr;
 }
 
 void TComponent::HearSiblings() {
   if (hearsSiblings_) return;
-  hearsSiblings_ = true;
   if (owner_) owner_->listeners_.push_back(this);
+  hearsSiblings_ = true;
 }
 
-// Tells this component and the owned components that hear of their siblings about `component`.
 void TComponent::SendNotification(TComponent* component, TOperation operation) {
   Notification(component, operation);
   // By index from the last: a handler may take components out of the list (or destroy them), so no copy of it
@@ -225,7 +217,7 @@ void TComponent::DestroyComponents() {
     } else {
       Remove(c);
     }
-    delete c;
+    delete c;  // tells the components that asked about it
   }
 }
 
@@ -253,31 +245,34 @@ void TComponent::SetDesigning(bool designing, bool withOwned) {
 
 void TComponent::Loaded() { state_.Exclude(csLoading); }
 
+namespace {
+// Whether `a` and `b` are in each other's free-notification lists: each is in the other's or in neither, so the
+// shorter list tells (a component that many refer to has a long one).
+bool Linked(const std::vector<TComponent*>& listOfA, const TComponent* a, const std::vector<TComponent*>& listOfB,
+            const TComponent* b) {
+  if (listOfA.size() <= listOfB.size()) return std::find(listOfA.rbegin(), listOfA.rend(), b) != listOfA.rend();
+  return std::find(listOfB.rbegin(), listOfB.rend(), a) != listOfB.rend();
+}
+}  // namespace
+
 void TComponent::FreeNotification(TComponent* component) {
   if (!component || component == this) return;
-  if (owner_ && component->owner_ == owner_) {
-    // Siblings hear of each other through their owner, when `component` leaves it with a notification.
-    component->state_.Include(csFreeNotification);
-    HearSiblings();
-    component->HearSiblings();
-    return;
+  if (Linked(freeNotifies_, this, component->freeNotifies_, component)) return;
+  freeNotifies_.push_back(component);
+  try {
+    component->freeNotifies_.push_back(this);
+  } catch (...) {
+    freeNotifies_.pop_back();
+    throw;
   }
   state_.Include(csFreeNotification);
   component->state_.Include(csFreeNotification);
-  auto add = [](std::vector<TComponent*>& list, TComponent* c) {
-    if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
-  };
-  add(freeNotifies_, component);
-  add(component->freeNotifies_, this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
-  if (!component) return;
-  auto drop = [](std::vector<TComponent*>& list, TComponent* c) {
-    list.erase(std::remove(list.begin(), list.end(), c), list.end());
-  };
-  drop(freeNotifies_, component);
-  drop(component->freeNotifies_, this);
+  if (!component || !Linked(freeNotifies_, this, component->freeNotifies_, component)) return;
+  EraseOne(freeNotifies_, component);
+  EraseOne(component->freeNotifies_, this);
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
@@ -387,45 +382,9 @@ TComponent* FindNestedComponent(TComponent* root, std::string_view path) {
   return current;
 }
 
-// --- Fix-ups ---
+// --- References of component trees ---
 
 namespace {
-struct PendingFixup {
-  TPropFixup fixup;
-  const TComponent* holder;  // the component that the instance belongs to, or null
-};
-struct FixupList {
-  std::mutex lock;
-  std::vector<PendingFixup> entries;
-  // With the lock held, after entries left: an empty list holds no memory.
-  void Shrink() {
-    if (entries.empty()) std::vector<PendingFixup>().swap(entries);
-  }
-};
-// Components drop their entries from their destructors, also while the process exits: like the global list, the
-// fix-up list outlives every exit handler.
-FixupList& Fixups() {
-  static rtl::NeverDestroyed<FixupList> fixups;
-  return *fixups;
-}
-
-// The component an object belongs to: itself, or the first component among its owners.
-TComponent* HolderOf(TPersistent* instance) {
-  for (TPersistent* p = instance; p; p = p->GetOwner()) {
-    if (auto* c = As<TComponent>(p)) return c;
-  }
-  return nullptr;
-}
-
-void DropFixupsOf(const TComponent* component) {
-  FixupList& f = Fixups();
-  std::lock_guard guard(f.lock);
-  std::erase_if(f.entries, [&](const PendingFixup& e) {
-    return e.holder == component || e.fixup.Root == component || e.fixup.Instance == component;
-  });
-  f.Shrink();
-}
-
 // Sets the fix-up's property to `target`, or to nil when the target is of another class than the property's.
 void SetTarget(const TPropFixup& fixup, TComponent* target) {
   const TClass* cls = fixup.Property->PropType()->ClassType();
@@ -450,15 +409,7 @@ void ResolveFixup(const TPropFixup& fixup) {
   }
   if (!globalName.IsEmpty()) {
     start = FindGlobalComponent(globalName.View());
-    if (!start) {
-      SetTarget(fixup, nullptr);
-      TPropFixup waiting = fixup;
-      waiting.RootName = globalName;
-      waiting.Name = AnsiString(path);
-      AddGlobalFixup(waiting);
-      return;
-    }
-    if (path.empty()) {
+    if (start && path.empty()) {
       SetTarget(fixup, start);
       return;
     }
@@ -466,59 +417,6 @@ void ResolveFixup(const TPropFixup& fixup) {
   SetTarget(fixup, start ? FindNestedComponent(start, path) : nullptr);
 }
 
-void AddGlobalFixup(const TPropFixup& fixup) {
-  if (!fixup.Instance || !fixup.Property) return;
-  TComponent* holder = fixup.Holder ? fixup.Holder : HolderOf(fixup.Instance);
-  if (holder) holder->state_.Include(csFixups);
-  if (fixup.Root) fixup.Root->state_.Include(csFixups);
-  FixupList& f = Fixups();
-  std::lock_guard guard(f.lock);
-  f.entries.push_back(PendingFixup{fixup, holder});
-}
-
-void GlobalFixupReferences() {
-  WriteLockGuard nameSpace(GlobalNameSpace());
-  std::vector<std::pair<TPropFixup, TComponent*>> ready;
-  {
-    FixupList& f = Fixups();
-    std::lock_guard guard(f.lock);
-    std::erase_if(f.entries, [&](const PendingFixup& e) {
-      TComponent* global = FindGlobalComponent(e.fixup.RootName.View());
-      if (global) ready.emplace_back(e.fixup, global);
-      return global != nullptr;
-    });
-    f.Shrink();
-  }
-  // Every entry taken out is resolved; the first error, if any, goes to the caller afterwards.
-  std::exception_ptr error;
-  for (auto& [fixup, global] : ready) {
-    try {
-      SetTarget(fixup, fixup.Name.IsEmpty() ? global : FindNestedComponent(global, fixup.Name.View()));
-    } catch (...) {
-      if (!error) error = std::current_exception();
-    }
-  }
-  if (error) std::rethrow_exception(error);
-}
-
-void RemoveFixupReferences(const TComponent* root, std::string_view rootName) {
-  FixupList& f = Fixups();
-  std::lock_guard guard(f.lock);
-  std::erase_if(f.entries, [&](const PendingFixup& e) {
-    return (!root || e.fixup.Root == root) && (rootName.empty() || rtl::SameText(e.fixup.RootName.View(), rootName));
-  });
-  f.Shrink();
-}
-
-int GlobalFixupCount() {
-  FixupList& f = Fixups();
-  std::lock_guard guard(f.lock);
-  return static_cast<int>(f.entries.size());
-}
-
-void ReleaseClassPlatform() {
-  RemoveFixupReferences(nullptr, {});
-  ReleasePropertyLists();
-}
+void ReleaseClassPlatform() { ReleasePropertyLists(); }
 
 }  // namespace classes

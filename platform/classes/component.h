@@ -6,15 +6,16 @@
 // itself. A class whose owned components refer back to its own members destroys them (DestroyComponents) in its
 // own destructor, since ~TComponent runs after the derived parts are gone.
 //
-// Names. A name is empty or an identifier, unique (a-z case ignored) among the components of one owner. When an
-// owned component has a name that the owner's class publishes as a field (reflection.h), the field points to it
-// while it has that name and owner.
+// Names. A name is empty or an identifier, unique (a-z case ignored) among the components of one owner, which keeps
+// them in an index: finding, checking and changing a name costs the same however many components the owner has.
+// When an owned component has a name that the owner's class publishes as a field (reflection.h), the field points
+// to it while it has that name and owner.
 //
-// Notifications. The owner hears (Notification) when a component joins or leaves it, and so do the owned
-// components that ask to hear of their siblings (HearSiblings; a component that asked about a sibling with
-// FreeNotification is one of them). Components of different owners hear of each other's destruction when they ask
-// (FreeNotification). Only those that asked are told, so that an owner of many components does not tell each of
-// them of every other one that joins or leaves.
+// Notifications. The owner hears (Notification) when a component joins it (InsertComponent) or leaves it
+// (RemoveComponent), and so do the owned components that ask to hear of their siblings (HearSiblings). A component
+// hears of another's destruction when one of them asked (FreeNotification), whatever their owners. Nothing else is
+// told, so that an owner of many components does not tell each of them of every other one: a component that keeps
+// a reference to another asks.
 //
 // State marks tell what is happening to a component: the object stream marks it loading, reading, writing or
 // inline; an editor marks it designing; it marks itself destroying.
@@ -24,16 +25,14 @@
 // tells every component read that loading is done (Loaded). A tree is used by one thread at a time.
 //
 // The process's global components (the roots that forms and hosts register) share one name space, guarded by
-// the name space lock, together with the global fix-up list of references that wait for a global component.
+// the name space lock.
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/classes/nameindex.h"
 #include "platform/classes/namespacelock.h"
 #include "platform/classes/persistent.h"
 #include "platform/classes/reflection.h"
@@ -57,7 +56,7 @@ class TComponent : public TPersistent {
   // Joins the owner's components when `owner` is not null.
   explicit TComponent(TComponent* owner = nullptr);
   // Marks itself and what it owns destroying, tells the components that asked for it, destroys what it owns (the
-  // last first), leaves its owner and the global name space, and drops its global fix-ups.
+  // last first), and leaves its owner and the global name space.
   ~TComponent() override;
 
   // Constructs a component of `cls` with `owner`, whose state holds `marks` (csInline, csLoading) already while
@@ -81,14 +80,14 @@ class TComponent : public TPersistent {
   TComponent* Components(int index) const;
   // Place among the owner's components; -1 without an owner.
   int ComponentIndex() const;
-  // The owned component of that name (a-z case ignored), or null; an empty name finds nothing.
+  // The owned component of that name (a-z case ignored), or null; an empty name finds nothing. Constant time.
   TComponent* FindComponent(std::string_view name) const;
   // Takes `component` from its current owner. EComponentError when its name is taken here, or when it is this
   // component or one of its owners; it then stays where it was.
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
-  // Destroys every owned component, the last first. One that a component asked about (FreeNotification) leaves
-  // with a notification, so that the owner and the remaining siblings drop their references to it.
+  // Destroys every owned component, the last first; each tells the components linked to it by FreeNotification,
+  // and one so linked leaves with a notification (RemoveComponent) first.
   void DestroyComponents();
   // Marks this component and everything it owns destroying (the destructor does so first).
   void Destroying();
@@ -103,8 +102,8 @@ class TComponent : public TPersistent {
   // the loading mark; overrides call it.
   virtual void Loaded();
 
-  // Asks to hear (Notification opRemove) when `component` is destroyed, and lets it hear of this one. Components
-  // of the same owner hear of each other through their owner (this one then hears of its siblings).
+  // Asks to hear (Notification opRemove) when `component` is destroyed, and lets it hear of this one; asking twice
+  // is asking once. The cost does not grow with the number of components that asked about `component`.
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
 
@@ -127,8 +126,8 @@ class TComponent : public TPersistent {
   AnsiString GetNamePath() const override { return name_; }
 
  protected:
-  // Told when a component joins or leaves this one (its owned components), when one joins or leaves this one's
-  // owner (after HearSiblings), and when a component this one asked about is destroyed. Overrides call the base.
+  // Told when a component joins or leaves this one, when one joins or leaves this one's owner (after HearSiblings),
+  // and when a component this one asked about (or that asked about this one) is destroyed. Overrides call the base.
   virtual void Notification(TComponent* component, TOperation operation);
   // From now on this component hears (Notification) when a component joins or leaves its owner.
   void HearSiblings();
@@ -138,9 +137,8 @@ class TComponent : public TPersistent {
  private:
   void Insert(TComponent* component);
   void Remove(TComponent* component);
+  // Tells this component and the owned components that hear of their siblings about `component`.
   void SendNotification(TComponent* component, TOperation operation);
-  // The key of a name in the name index: a-z folded.
-  static std::string NameKey(std::string_view name);
   // Sets (or clears) the owner's published field of this component's name.
   void SetReference(bool enable);
 
@@ -149,16 +147,14 @@ class TComponent : public TPersistent {
   int32_t tag_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
-  // The owned components that hear of their siblings.
-  std::vector<TComponent*> listeners_;
-  // The named owned components by NameKey, kept once there are many owned components.
-  std::unique_ptr<std::unordered_map<std::string, TComponent*>> names_;
+  NameIndex names_;  // the owned components that have a name
+  std::vector<TComponent*> listeners_;  // the owned components that hear of their siblings
   bool hearsSiblings_ = false;
+  // The components that asked about this one or that this one asked about; each is in the other's list.
   std::vector<TComponent*> freeNotifies_;
   bool global_ = false;
   friend void AddGlobalComponent(TComponent*);
   friend void RemoveGlobalComponent(TComponent*);
-  friend void AddGlobalFixup(const TPropFixup&);
 };
 
 // True for an identifier: letters a-z, A-Z, digits and '_', not starting with a digit, not empty.
@@ -183,42 +179,27 @@ AnsiString UniqueGlobalName(std::string_view name, const TComponent* except = nu
 // stands for the one reached so far. Null when a segment finds nothing.
 TComponent* FindNestedComponent(TComponent* root, std::string_view path);
 
-// --- Fix-ups ---
+// --- References of component trees ---
 
-// A reference read from a component tree, waiting to be resolved: Property of Instance takes the component that
-// Name reaches from Root (the root in force when it was read), or from the global component RootName when that
-// is not empty.
+// A reference read from a component tree, waiting until the tree is read: Property of Instance takes the component
+// that Name reaches from Root (the root in force when it was read), or from the global component RootName when
+// that is not empty (the tree reader leaves it empty).
 struct TPropFixup {
   TPersistent* Instance = nullptr;
   TComponent* Root = nullptr;
   const PropInfo* Property = nullptr;  // object-valued
   AnsiString RootName;
   AnsiString Name;
-  // The component whose data held the reference, when Instance is an object inside it: while the reference waits in
-  // the global list, its destruction drops it (null: the first component among Instance's owners).
-  TComponent* Holder = nullptr;
 };
 
 // Resolves one reference of a tree just read (the caller holds the name space lock for writing). The name path
 // starts at the root; when its first segment names no component of the root (nor "Owner") and more segments follow,
-// it names a global component to start from instead (a component of another tree). The property takes what is
-// found; a component of another class than the property's counts as nothing found. When no global component of
-// that name exists yet, the property is set to nil and the reference waits in the global fix-up list.
+// it names a global component to start from instead (a component of another tree: "Form2.Button1", "Form2.Owner").
+// The property takes what is found; nothing found, or a component of another class than the property's, sets it to
+// nil. Nothing waits: a reference to a global component that does not exist yet stays nil.
 void ResolveFixup(const TPropFixup& fixup);
 
-// The global fix-up list: references waiting for a global component named by their RootName. An entry is dropped
-// when its instance's component or its root is destroyed. GlobalFixupReferences resolves, and drops, every entry
-// whose global component now exists (tree readers call it after every tree; hosts may call it after registering a
-// global component): it takes the name space lock for writing and sets properties of other trees, which their
-// threads must then not use.
-void AddGlobalFixup(const TPropFixup& fixup);
-void GlobalFixupReferences();
-// Drops the entries of `root` (any root when null) whose RootName is `rootName` (any when empty).
-void RemoveFixupReferences(const TComponent* root, std::string_view rootName);
-// The number of entries waiting.
-int GlobalFixupCount();
-
-// The class platform's unload step: drops the fix-ups still waiting, then frees the property lists they point into.
+// The class platform's unload step: frees the property lists.
 void ReleaseClassPlatform();
 
 }  // namespace classes

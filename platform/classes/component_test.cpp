@@ -13,8 +13,7 @@ std::vector<std::string>* gLog = nullptr;
 class TPart : public TComponent {
   ORB_CLASS(TPart, TComponent)
  public:
-  // Hears of its siblings joining and leaving, as the notification tests need.
-  explicit TPart(TComponent* owner = nullptr) : TComponent(owner) { HearSiblings(); }
+  explicit TPart(TComponent* owner = nullptr) : TComponent(owner) {}
   ~TPart() override {
     if (gLog) gLog->push_back("free " + Name().ToStd());
   }
@@ -28,6 +27,13 @@ class TPart : public TComponent {
     if (gLog && operation == opRemove)
       gLog->push_back(Name().ToStd() + " hears " + component->Name().ToStd() + " leave");
   }
+};
+
+// A part that hears of its siblings joining and leaving.
+class TListener : public TPart {
+  ORB_CLASS(TListener, TPart)
+ public:
+  explicit TListener(TComponent* owner = nullptr) : TPart(owner) { HearSiblings(); }
 };
 
 TEST(Component, OwnershipNamesAndLookup) {
@@ -115,20 +121,57 @@ TEST(Component, NotificationsOnInsertRemoveAndFree) {
   auto address = [](TComponent* c) { return reinterpret_cast<uintptr_t>(c); };
   TPart root;
   auto* a = new TPart(&root);
+  auto* listener = new TListener(&root);
   auto* b = new TPart(&root);
   const uintptr_t aAt = address(a), bAt = address(b);
+  // The owner hears its components join and leave, and so does the one that asked to hear of its siblings; the
+  // others are not told.
   EXPECT_EQ(root.heard.back(), std::make_pair(bAt, opInsert));
-  EXPECT_EQ(a->heard.back(), std::make_pair(bAt, opInsert));
+  EXPECT_EQ(listener->heard.back(), std::make_pair(bAt, opInsert));
+  EXPECT_TRUE(a->heard.empty());
   delete b;
   EXPECT_EQ(root.heard.back(), std::make_pair(bAt, opRemove));
-  EXPECT_EQ(a->heard.back(), std::make_pair(bAt, opRemove));
+  EXPECT_EQ(listener->heard.back(), std::make_pair(bAt, opRemove));
+  EXPECT_TRUE(a->heard.empty());
+  delete listener;
 
-  // Components of different owners hear of each other's destruction when they ask.
+  // Components hear of each other's destruction when one of them asks, siblings as well as strangers.
+  auto* c = new TPart(&root);
+  const uintptr_t cAt = address(c);
+  c->FreeNotification(a);
+  c->FreeNotification(a);  // asking twice is asking once
   TPart watcher;
   a->FreeNotification(&watcher);
   EXPECT_TRUE(watcher.HasState(csFreeNotification));
+  delete c;
+  EXPECT_EQ(a->heard, (std::vector<std::pair<uintptr_t, TOperation>>{{cAt, opRemove}}));
   delete a;
   EXPECT_EQ(watcher.heard.back(), std::make_pair(aAt, opRemove));
+  EXPECT_EQ(watcher.heard.size(), 1u);
+}
+
+// One component that many refer to, and an owner of many: names, notifications and destruction cost the same per
+// component at any count (a quadratic cost would take minutes here).
+TEST(Component, ManyComponentsCostTheSameEach) {
+  constexpr int kCount = 200000;
+  TPart root;
+  auto* hub = new TPart(&root);
+  hub->SetName("Hub");
+  for (int i = 0; i < kCount; ++i) {
+    auto* c = new TPart(&root);
+    c->SetName(AnsiString("C" + std::to_string(i)));
+    hub->FreeNotification(c);
+  }
+  EXPECT_EQ(root.ComponentCount(), kCount + 1);
+  EXPECT_EQ(root.FindComponent("c123456")->Name(), "C123456");
+  EXPECT_EQ(root.FindComponent("hub"), hub);
+  EXPECT_THROW(root.FindComponent("C7")->SetName("c8"), rtl::EComponentError);
+  root.FindComponent("C7")->SetName("Renamed");
+  EXPECT_EQ(root.FindComponent("C7"), nullptr);
+  EXPECT_EQ(root.FindComponent("RENAMED")->Name(), "Renamed");
+  root.DestroyComponents();
+  EXPECT_EQ(root.ComponentCount(), 0);
+  EXPECT_EQ(root.FindComponent("Hub"), nullptr);
 }
 
 TEST(Component, StateMarksAndLoaded) {
@@ -256,15 +299,15 @@ TEST(Component, DestroyComponentsTellsWhoAsked) {
   (new TPart(&root))->SetName("Quiet");
   auto* watched = new TPart(&root);
   watched->SetName("Watched");
-  first->FreeNotification(watched);  // a sibling: hears through the owner
+  first->FreeNotification(watched);  // a sibling
   gLog = &log;
   root.DestroyComponents();
   gLog = nullptr;
   EXPECT_EQ(root.ComponentCount(), 0);
-  // The watched one leaves with a notification that its owner and its remaining siblings hear; the others leave
-  // quietly.
-  EXPECT_EQ(log, (std::vector<std::string>{"Root hears Watched leave", "Quiet hears Watched leave",
-                                           "First hears Watched leave", "free Watched", "free Quiet", "free First"}));
+  // The two that are linked leave with a notification, which their owner hears, and the one that asked hears the
+  // watched one go; the other leaves quietly.
+  EXPECT_EQ(log, (std::vector<std::string>{"Root hears Watched leave", "free Watched", "First hears Watched leave",
+                                           "free Quiet", "Root hears First leave", "free First"}));
 }
 
 TEST(Component, DestroyingMarksWhatItOwns) {
@@ -308,7 +351,7 @@ TEST(Component, NestedNamesResolve) {
   EXPECT_EQ(FindNestedComponent(nullptr, "A"), nullptr);
 }
 
-TEST(Component, FixupsResolveLocallyGloballyAndLater) {
+TEST(Component, FixupsResolveLocallyAndGlobally) {
   TPart root;
   root.SetName("Root");
   auto* linked = new TLinked(&root);
@@ -325,7 +368,6 @@ TEST(Component, FixupsResolveLocallyGloballyAndLater) {
   EXPECT_EQ(linked->button, nullptr);
   ResolveFixup(fixup(link, "Missing"));
   EXPECT_EQ(linked->link, nullptr);
-  EXPECT_EQ(GlobalFixupCount(), 0);
 
   // A path that starts with a name the root does not own starts at the global component of that name.
   TPart other;
@@ -337,35 +379,19 @@ TEST(Component, FixupsResolveLocallyGloballyAndLater) {
   EXPECT_EQ(linked->link, x);
   ResolveFixup(fixup(link, "Other.Owner"));
   EXPECT_EQ(linked->link, &other);
+  ResolveFixup(TPropFixup{linked, &root, link, "Other", "X"});  // the global start given
+  EXPECT_EQ(linked->link, x);
 
-  // One that names no global component yet waits for it.
-  linked->link = a;
+  // One that names no global component is nil, and nothing waits for one of that name.
   ResolveFixup(fixup(link, "Later.Owner"));
   EXPECT_EQ(linked->link, nullptr);
-  EXPECT_EQ(GlobalFixupCount(), 1);
-  EXPECT_TRUE(root.HasState(csFixups));
-  GlobalFixupReferences();  // Later is not there: nothing changes
-  EXPECT_EQ(GlobalFixupCount(), 1);
-  {
-    TPart later;
-    later.SetName("Later");
-    AddGlobalComponent(&later);
-    GlobalFixupReferences();
-    EXPECT_EQ(linked->link, &later);
-    EXPECT_EQ(GlobalFixupCount(), 0);
-    linked->link = nullptr;
-  }
-
-  // Waiting entries leave with their root's name, their root, or the component of their instance.
+  TPart later;
+  later.SetName("Later");
+  AddGlobalComponent(&later);
+  EXPECT_EQ(linked->link, nullptr);
   ResolveFixup(fixup(link, "Later.Owner"));
-  ResolveFixup(fixup(link, "Elsewhere.Owner"));
-  RemoveFixupReferences(&root, "elsewhere");
-  EXPECT_EQ(GlobalFixupCount(), 1);
-  RemoveFixupReferences(&other, "");
-  EXPECT_EQ(GlobalFixupCount(), 1);
-  ResolveFixup(fixup(link, "Elsewhere.Owner"));
-  delete linked;
-  EXPECT_EQ(GlobalFixupCount(), 0);
+  EXPECT_EQ(linked->link, &later);
+  RemoveGlobalComponent(&later);
   RemoveGlobalComponent(&other);
 }
 

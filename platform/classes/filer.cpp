@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/rtlconsts.h"
 
@@ -11,12 +12,21 @@ namespace classes {
 
 namespace {
 constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
-constexpr const char* kNestedTooDeeply = "Object stream nested too deeply";
+// Nested levels of all readers, and of all writers, at work on this thread.
+thread_local int tReadNesting = 0;
+thread_local int tWriteNesting = 0;
 }  // namespace
 
 void TFiler::AssignRoot(TComponent* root) { root_ = root; }
 
+TFiler::Nesting::Nesting(TFiler& filer) : count_(filer.nesting_) {
+  if (count_ >= kMaxNesting) throw EFilerLimit(kNestedTooDeeply);
+  ++count_;
+}
+
 // --- TWriter ---
+
+TWriter::TWriter(rtl::TStream& stream) : TFiler(stream, tWriteNesting) {}
 
 TWriter::~TWriter() {
   try {
@@ -84,7 +94,10 @@ void TWriter::WriteLongString(std::string_view value) {
 }
 
 void TWriter::WriteStr(std::string_view value) {
-  if (value.size() > 255) value = value.substr(0, 255);
+  if (value.size() > 255) {
+    throw rtl::EWriteError(rtl::Format("Name of %d bytes is longer than 255: %s...",
+                                       {static_cast<int64_t>(value.size()), value.substr(0, 32)}));
+  }
   WriteByte(static_cast<uint8_t>(value.size()));
   Write(value.data(), static_cast<int64_t>(value.size()));
 }
@@ -132,6 +145,12 @@ void TWriter::WriteWideString(std::u16string_view value) {
 }
 
 void TWriter::WriteSet(uint32_t bits, const TypeInfo* elementType) {
+  // An element without a name would end the set early: refused before anything is written.
+  for (int i = 0; i < 32; ++i) {
+    if ((bits & (uint32_t{1} << i)) && (!elementType || elementType->EnumName(i).empty())) {
+      throw rtl::EWriteError(rtl::Format("Set element %d has no name", {i}));
+    }
+  }
   WriteValue(tagSet);
   for (int i = 0; i < 32; ++i) {
     if (bits & (uint32_t{1} << i)) WriteStr(elementType ? elementType->EnumName(i) : std::string_view());
@@ -149,7 +168,7 @@ void TWriter::WriteVariant(const VariantValue& value) {
     case rtl::varSmallint: WriteInteger(v.asSmallint); break;
     case rtl::varWord: WriteInteger(v.asWord); break;
     case rtl::varInteger: WriteInteger(v.asInteger); break;
-    case rtl::varLongWord: WriteInteger(static_cast<int32_t>(v.asLongWord)); break;
+    case rtl::varLongWord: WriteInteger64(v.asLongWord); break;
     case rtl::varSingle: WriteSingle(v.asSingle); break;
     case rtl::varDouble: WriteFloat(rtl::Float80::FromDouble(v.asDouble)); break;
     case rtl::varCurrency: WriteCurrency(Currency{v.asCurrency}); break;
@@ -180,6 +199,8 @@ void TWriter::WriteSignature() { Write(kSignature, 4); }
 
 // --- TReader ---
 
+TReader::TReader(rtl::TStream& stream) : TFiler(stream, tReadNesting) {}
+
 TReader::~TReader() {
   try {
     FlushBuffer();
@@ -209,17 +230,6 @@ bool TReader::Error(std::string_view) { return false; }
 
 void TReader::InvalidValue() { throw rtl::EReadError(rtl::consts::kInvalidProperty); }
 void TReader::ReadError() { throw rtl::EReadError(rtl::consts::kReadError); }
-
-namespace {
-thread_local int tNesting = 0;  // nested levels of all readers at work on this thread
-}  // namespace
-
-TReader::Nesting::Nesting(TReader&) {
-  if (tNesting >= kMaxNesting) throw rtl::EReadError(kNestedTooDeeply);
-  ++tNesting;
-}
-
-TReader::Nesting::~Nesting() { --tNesting; }
 
 void TReader::Refill() {
   bufPos_ = 0;

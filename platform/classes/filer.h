@@ -14,7 +14,8 @@
 // consumed, so that a caller can read on behind the values. A writer empties its buffer into the stream when it is
 // destroyed (FlushBuffer reports a failure; the destructor swallows it). Every read is bounded: running off the end
 // raises EReadError "Stream read error", and a count or length larger than what the stream still holds fails
-// before anything is allocated for it. One thread uses a filer at a time.
+// before anything is allocated for it. Nesting is bounded alike for reading and writing (kMaxNesting), so a writer
+// never writes what a reader refuses. One thread uses a filer at a time.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "platform/classes/object.h"
 #include "platform/classes/typeinfo.h"
 #include "platform/classes/variantvalue.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/float80.h"
 #include "platform/rtl/stream.h"
 
@@ -62,6 +64,15 @@ inline constexpr uint8_t kLastValueTag = tagInt64;
 // Flags of a component's prefix byte (0xF0 + flags).
 enum TFilerFlag : uint8_t { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
 
+// A bound of the object stream reached (nesting deeper than TFiler::kMaxNesting, a component tree too large).
+// Readers and writers raise it with the same message, and the errors of the properties and items it arose in do
+// not wrap it: it is reported once.
+class EFilerLimit : public rtl::EFilerError {
+ public:
+  using EFilerError::EFilerError;
+  const char* ClassName() const override { return "EFilerLimit"; }
+};
+
 // The procedures through which an object reads and writes a declared property: values through the filer, or the
 // raw bytes of a binary property through a memory stream.
 using TReaderProc = std::function<void(TReader& reader)>;
@@ -73,9 +84,14 @@ class TFiler : public TObject {
 
  public:
   static constexpr int32_t kBufferSize = 2048;
+  // Nested lists, collections and objects, counted per thread over all readers at work on it (a reader inside a
+  // value of another reader adds to its count), and apart from them over all writers, so that no input can exhaust
+  // the stack and a writer refuses what a reader would.
+  static constexpr int kMaxNesting = 128;
+  static constexpr const char* kNestedTooDeeply = "Object stream nested too deeply";
 
   // The stream must outlive the filer.
-  explicit TFiler(rtl::TStream& stream) : stream_(stream) {}
+  explicit TFiler(rtl::TStream& stream, int& nesting) : stream_(stream), nesting_(nesting) {}
 
   rtl::TStream& Stream() const { return stream_; }
   // The component whose tree is being read or written, and the one that references are named from.
@@ -94,7 +110,20 @@ class TFiler : public TObject {
   virtual void FlushBuffer() = 0;
 
  protected:
+  // Counts one nested level for its scope; EFilerLimit kNestedTooDeeply past kMaxNesting.
+  class Nesting {
+   public:
+    explicit Nesting(TFiler& filer);
+    ~Nesting() { --count_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    int& count_;
+  };
+
   rtl::TStream& stream_;
+  int& nesting_;  // this thread's count of the filer's direction
   uint8_t buffer_[kBufferSize];
   int32_t bufPos_ = 0;  // next byte of the buffer
   int32_t bufEnd_ = 0;  // reader: bytes in the buffer; writer: unused
@@ -106,7 +135,7 @@ class TWriter : public TFiler {
   ORB_CLASS(TWriter, TFiler)
 
  public:
-  explicit TWriter(rtl::TStream& stream) : TFiler(stream) {}
+  explicit TWriter(rtl::TStream& stream);
   ~TWriter() override;
 
   // Writes the buffered bytes to the stream; EWriteError "Stream write error" when the stream takes fewer.
@@ -135,6 +164,9 @@ class TWriter : public TFiler {
     }
     WriteLongString(value);
   }
+  // A short string. A longer text than 255 bytes, which a reader would take as a shorter one (a component name, a
+  // reference, a class name, a set element): EWriteError "Name of %d bytes is longer than 255: %s..." with its
+  // first 32 bytes.
   void WriteStr(std::string_view value);
   void WriteIdent(std::string_view value);
   void WriteFloat(const rtl::Float80& value);
@@ -143,10 +175,11 @@ class TWriter : public TFiler {
   void WriteDate(TDateTime value);
   void WriteWideString(std::u16string_view value);
   // tagSet: the names of the element enumeration's values whose bits are set (elements 0 to 31), then an empty name.
+  // A set bit that names no value: EWriteError "Set element %d has no name", before anything is written.
   void WriteSet(uint32_t bits, const TypeInfo* elementType);
-  // By the variant's type (Part of the format): empty tagNil, null tagNull, integers, single, double as extended,
-  // currency, date, wide and 8-bit texts, booleans; other types as their text. EWriteError "Stream write error"
-  // for a value that has no text.
+  // By the variant's type: empty tagNil, null tagNull, integers (an unsigned 32-bit value beyond the signed range as
+  // tagInt64), single, double as extended, currency, date, wide and 8-bit texts, booleans; other types as their
+  // text. EWriteError "Stream write error" for a value that has no text.
   void WriteVariant(const VariantValue& value);
   void WriteListBegin() { WriteValue(tagList); }
   void WriteListEnd() { WriteValue(tagNull); }
@@ -197,7 +230,7 @@ class TReader : public TFiler {
   ORB_CLASS(TReader, TFiler)
 
  public:
-  explicit TReader(rtl::TStream& stream) : TFiler(stream) {}
+  explicit TReader(rtl::TStream& stream);
   // Puts the stream back right after the last consumed byte (errors swallowed).
   ~TReader() override;
 
@@ -277,9 +310,6 @@ class TReader : public TFiler {
 
   // Passes over one value. Lists, sets and texts are walked; tagCollection goes to SkipCollection.
   void SkipValue();
-  // Nested lists, collections and objects, counted per thread over all readers at work on it (a reader inside a
-  // value of another reader adds to its count), so that no input can exhaust the stack.
-  static constexpr int kMaxNesting = 128;
 
   // Component reading: the owner and parent of the components read.
   TComponent* Owner() const { return owner_; }
@@ -306,14 +336,6 @@ class TReader : public TFiler {
   virtual void SkipCollection();
   // Name and value pairs up to and including tagNull.
   void SkipNamedValues();
-  // Counts one nested level for its scope; EReadError "Object stream nested too deeply" past kMaxNesting.
-  class Nesting {
-   public:
-    explicit Nesting(TReader& reader);
-    ~Nesting();
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-  };
   [[noreturn]] static void InvalidValue();
   [[noreturn]] static void ReadError();
   // A 32-bit count or length (no tag); a negative one is a read error.

@@ -71,7 +71,14 @@ TEST(Writer, TextsIdentifiersAndTheOtherValues) {
   EXPECT_EQ(Written([](TWriter& w) { w.WriteString(std::string(255, 'a')); }), Bytes({6, 255}) + std::string(255, 'a'));
   EXPECT_EQ(Written([](TWriter& w) { w.WriteString(std::string(256, 'a')); }),
             Bytes({12, 0, 1, 0, 0}) + std::string(256, 'a'));
-  EXPECT_EQ(Written([](TWriter& w) { w.WriteStr(std::string(300, 'b')); }), Bytes({255}) + std::string(255, 'b'));
+  // A short string is never cut: what a reader would take shorter is refused.
+  EXPECT_EQ(Written([](TWriter& w) { w.WriteStr(std::string(255, 'b')); }), Bytes({255}) + std::string(255, 'b'));
+  try {
+    Written([](TWriter& w) { w.WriteStr(std::string(256, 'b')); });
+    ADD_FAILURE();
+  } catch (const rtl::EWriteError& e) {
+    EXPECT_EQ(e.Message().ToStd(), "Name of 256 bytes is longer than 255: " + std::string(32, 'b') + "...");
+  }
   EXPECT_EQ(Written([](TWriter& w) {
               w.WriteIdent("FALSE");
               w.WriteIdent("true");
@@ -133,6 +140,19 @@ TEST(Writer, SetsAndVariants) {
   const std::string set = Written([&](TWriter& w) { w.WriteSet(0b101, parts); });
   EXPECT_EQ(set, Bytes({11, 3}) + "paA" + Bytes({3}) + "paC" + Bytes({0}));
   EXPECT_EQ(ReadFrom(set, [&](TReader& r) { return r.ReadSet(parts); }), 0b101u);
+  // A bit that names no value would end the set early: refused before anything is written.
+  rtl::TMemoryStream refused;
+  {
+    TWriter w(refused);
+    try {
+      w.WriteSet(0b10001, parts);
+      ADD_FAILURE();
+    } catch (const rtl::EWriteError& e) {
+      EXPECT_EQ(e.Message(), "Set element 4 has no name");
+    }
+    EXPECT_THROW(w.WriteSet(1, nullptr), rtl::EWriteError);
+    EXPECT_EQ(w.Position(), 0);
+  }
   // Unknown names fail after the whole set was passed over.
   ReadFrom(Bytes({11, 2}) + "zz" + Bytes({3}) + "PAB" + Bytes({0, 9}), [&](TReader& r) {
     EXPECT_THROW(r.ReadSet(parts), rtl::EReadError);
@@ -161,6 +181,16 @@ TEST(Writer, SetsAndVariants) {
       {VariantValue::Text("t"), Bytes({6, 1, 't'}), rtl::varString},
       {VariantValue::Int64(5), Bytes({6, 1, '5'}), rtl::varString},  // other types travel as their text
   };
+  // An unsigned 32-bit value beyond the signed range travels as a 64-bit integer (the platform's reader of variants
+  // refuses one; a reader of 64-bit integers takes the value), one within it as an integer.
+  rtl::Variant longWord;
+  longWord.vt = rtl::varLongWord;
+  longWord.asLongWord = 3000000000u;
+  const std::string large = Bytes({19, 0x00, 0x5E, 0xD0, 0xB2, 0, 0, 0, 0});
+  EXPECT_EQ(Written([&](TWriter& w) { w.WriteVariant(VariantValue::FromRaw(longWord)); }), large);
+  EXPECT_EQ(ReadFrom(large, [](TReader& r) { return r.ReadInteger64(); }), 3000000000);
+  longWord.asLongWord = 5;
+  EXPECT_EQ(Written([&](TWriter& w) { w.WriteVariant(VariantValue::FromRaw(longWord)); }), Bytes({2, 5}));
   for (const Case& c : cases) {
     EXPECT_EQ(Written([&](TWriter& w) { w.WriteVariant(c.value); }), c.bytes) << c.value.Type();
     EXPECT_EQ(ReadFrom(c.bytes, [](TReader& r) { return r.ReadVariant(); }).Type(), c.readType) << c.value.Type();
@@ -244,7 +274,7 @@ TEST(Reader, SkipsEveryValueAndBoundsNesting) {
       return 0;
     });
     ADD_FAILURE();
-  } catch (const rtl::EReadError& e) {
+  } catch (const EFilerLimit& e) {
     EXPECT_EQ(e.Message().View(), "Object stream nested too deeply");
   }
 }

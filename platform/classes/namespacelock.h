@@ -1,6 +1,6 @@
 // A lock for many readers or one writer, reentrant for the thread that holds it. The component name space of the
 // process (component.h) is one: a component tree reader holds it for writing from its first name to its last
-// fix-up, and what it calls meanwhile (Loaded handlers, an embedded tree, the global fix-ups) may take it again.
+// reference, and what it calls meanwhile (Loaded handlers, an embedded tree) may take it again.
 //
 // - A thread that holds the lock for writing may take it again, for writing or reading, as often as it likes.
 // - A thread that holds it for reading may take it again for reading, also while a writer waits (it would wait for

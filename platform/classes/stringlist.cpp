@@ -90,7 +90,7 @@ void TStringList::Exchange(int index1, int index2) {
   Changed();
 }
 
-int TStringList::CompareTexts(std::string_view a, std::string_view b) const {
+int TStringList::CompareStrings(std::string_view a, std::string_view b) const {
   if (caseSensitive_) {
     int c = a.compare(b);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -104,7 +104,7 @@ int TStringList::IndexOf(std::string_view text) const {
     return Find(text, index) ? index : -1;
   }
   for (int i = 0; i < Count(); ++i) {
-    if (CompareTexts(items_[static_cast<size_t>(i)].text.View(), text) == 0) return i;
+    if (CompareStrings(items_[static_cast<size_t>(i)].text.View(), text) == 0) return i;
   }
   return -1;
 }
@@ -121,7 +121,7 @@ bool TStringList::Find(std::string_view text, int& index) const {
   int low = 0, high = Count() - 1;
   while (low <= high) {
     int middle = low + (high - low) / 2;
-    int c = CompareTexts(items_[static_cast<size_t>(middle)].text.View(), text);
+    int c = CompareStrings(items_[static_cast<size_t>(middle)].text.View(), text);
     if (c < 0) {
       low = middle + 1;
     } else {
@@ -138,7 +138,7 @@ bool TStringList::Find(std::string_view text, int& index) const {
 
 namespace {
 int CompareByList(TStringList* list, int a, int b) {
-  return list->CompareTexts(list->Get(a).View(), list->Get(b).View());
+  return list->CompareStrings(list->Get(a).View(), list->Get(b).View());
 }
 }  // namespace
 

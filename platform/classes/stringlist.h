@@ -54,9 +54,10 @@ class TStringList : public TPersistent {
   virtual int IndexOf(std::string_view text) const;
   int IndexOfObject(const TObject* object) const;
 
-  // Binary search of a sorted list: true when found. `index` is an equal entry (with dupAccept the first of them;
-  // under the other rules the list holds only one), or where the text would be inserted.
+  // Binary search of a sorted list by CompareStrings: true when found. `index` is an equal entry (with dupAccept the
+  // first of them; under the other rules the list holds only one), or where the text would be inserted.
   virtual bool Find(std::string_view text, int& index) const;
+  // Sorts by CompareStrings.
   virtual void Sort();
   // Sorts by the comparison; entries that compare equal keep no particular order. The comparison always sees the
   // entries in their places before the sort, so an inconsistent one cannot make the sort misbehave.
@@ -78,8 +79,9 @@ class TStringList : public TPersistent {
   // Declares "Strings" (has data when the list is not empty). Reading it replaces the texts.
   void DeclareProperties(TFiler* filer) override;
 
-  // The list's own comparison of two texts (case rule as set).
-  int CompareTexts(std::string_view a, std::string_view b) const;
+  // The list's comparison of two texts, by which it sorts, finds and looks up: negative, 0 or positive. The base
+  // follows the case rule as set; a subclass may compare otherwise.
+  virtual int CompareStrings(std::string_view a, std::string_view b) const;
 
   // Holds the change notification; the outermost EndUpdate tells OnChange once if anything changed meanwhile.
   void BeginUpdate() { ++updateCount_; }

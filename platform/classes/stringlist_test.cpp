@@ -69,7 +69,7 @@ TEST(StringList, SortingAndCaseRule) {
   list.SetCaseSensitive(true);
   list.Sort();
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"B", "a", "b", "\xC0", "\xE0"}));
-  list.CustomSort([](TStringList* l, int a, int b) { return -l->CompareTexts(l->Get(a).View(), l->Get(b).View()); });
+  list.CustomSort([](TStringList* l, int a, int b) { return -l->CompareStrings(l->Get(a).View(), l->Get(b).View()); });
   EXPECT_EQ(list[0], "\xE0");
   // A comparison that answers nonsense still leaves every entry in the list.
   list.CustomSort([](TStringList*, int a, int b) { return (a * 7 + b) % 3 - 1; });

@@ -1,6 +1,5 @@
 #include "platform/rtl/ansistring.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "platform/rtl/exception.h"
@@ -8,18 +7,42 @@
 #include "platform/rtl/sharedheap.h"
 
 namespace rtl {
+namespace blockraw {
+
+void* Resize(void* payload, size_t length, size_t elementSize, size_t extra) {
+  constexpr size_t kMost = static_cast<size_t>(INTPTR_MAX) - sizeof(BlockHeader);
+  if (elementSize == 0 || extra > kMost || length > (kMost - extra) / elementSize) throw EOutOfMemory();
+  const size_t bytes = sizeof(BlockHeader) + length * elementSize + extra;
+  if (payload && HeaderOf(payload)->refCount.load(std::memory_order_acquire) == 1) {
+    void* block = sharedheap::Reallocate(HeaderOf(payload), bytes);
+    if (!block) throw EOutOfMemory();
+    static_cast<BlockHeader*>(block)->length = static_cast<intptr_t>(length);
+    return static_cast<char*>(block) + sizeof(BlockHeader);
+  }
+  void* block = sharedheap::Allocate(bytes);
+  if (!block) throw EOutOfMemory();
+  AdviseLargePages(block, bytes);
+  auto* h = new (block) BlockHeader;
+  h->refCount.store(1, std::memory_order_relaxed);
+  h->length = static_cast<intptr_t>(length);
+  char* fresh = static_cast<char*>(block) + sizeof(BlockHeader);
+  if (payload) {
+    const size_t old = static_cast<size_t>(HeaderOf(payload)->length);
+    const size_t keep = old < length ? old : length;
+    if (keep) std::memcpy(fresh, payload, keep * elementSize);
+    char* shared = static_cast<char*>(payload);
+    textraw::Release(shared);  // texts and arrays release alike
+  }
+  return fresh;
+}
+
+}  // namespace blockraw
+
 namespace textraw {
 
 char* Allocate(size_t length) {
   if (length == 0) return nullptr;
-  if (length > static_cast<size_t>(INTPTR_MAX) - sizeof(BlockHeader) - 1) throw EOutOfMemory();
-  void* block = sharedheap::Allocate(sizeof(BlockHeader) + length + 1);
-  if (!block) throw EOutOfMemory();
-  AdviseLargePages(block, sizeof(BlockHeader) + length + 1);
-  auto* h = new (block) BlockHeader;
-  h->refCount.store(1, std::memory_order_relaxed);
-  h->length = static_cast<intptr_t>(length);
-  char* text = static_cast<char*>(block) + sizeof(BlockHeader);
+  char* text = static_cast<char*>(blockraw::Resize(nullptr, length, 1, 1));
   text[length] = 0;
   return text;
 }
@@ -47,22 +70,8 @@ void SetLength(char*& text, size_t length) {
     Release(text);
     return;
   }
-  if (text && HeaderOf(text)->refCount.load(std::memory_order_acquire) == 1) {
-    if (length > static_cast<size_t>(INTPTR_MAX) - sizeof(BlockHeader) - 1) throw EOutOfMemory();
-    void* block = sharedheap::Reallocate(HeaderOf(text), sizeof(BlockHeader) + length + 1);
-    if (!block) throw EOutOfMemory();
-    auto* h = static_cast<BlockHeader*>(block);
-    h->length = static_cast<intptr_t>(length);
-    text = static_cast<char*>(block) + sizeof(BlockHeader);
-    text[length] = 0;
-    return;
-  }
-  char* fresh = Allocate(length);
-  size_t keep = Length(text);
-  if (keep > length) keep = length;
-  if (keep) std::memcpy(fresh, text, keep);
-  Release(text);
-  text = fresh;
+  text = static_cast<char*>(blockraw::Resize(text, length, 1, 1));
+  text[length] = 0;
 }
 
 }  // namespace textraw

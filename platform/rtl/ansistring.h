@@ -28,6 +28,16 @@ inline BlockHeader* HeaderOf(const void* payload) {
   return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(payload)) - sizeof(BlockHeader));
 }
 
+// The one builder of blocks of the boundary layout, for texts and dynamic arrays alike.
+namespace blockraw {
+// Makes `payload` (a payload pointer of the boundary layout, or null) a unique block of `length` elements of
+// `elementSize` bytes and `extra` bytes more, its header saying `length` with a count of 1. A block only this
+// variable holds is resized in place; any other is copied into a new one (the elements both lengths have) and its
+// reference released. Bytes beyond what was kept are not initialised. Returns the new payload; EOutOfMemory for a
+// size the heap cannot give or the header cannot state, the variable then as it was.
+void* Resize(void* payload, size_t length, size_t elementSize, size_t extra);
+}  // namespace blockraw
+
 // Raw operations on a text variable (a char* of the boundary layout). Used where texts cross a C boundary.
 namespace textraw {
 // A new unique text of `length` characters, zero-terminated, characters not initialised. Null for length 0.

@@ -2,6 +2,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/rtl/codepagetable.h"
@@ -23,8 +24,14 @@ std::unique_ptr<CodePageTable> BuildCodePageTable(int page) {
     size_t outLeft = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char32_t cp = 0xFFFD;
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 4)
+    errno = 0;
+    bool converted = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1);
+    // A converter that keeps a letter back for a combining mark that may follow (1258) gives it up now.
+    if (converted) converted = iconv(cd, nullptr, nullptr, &outp, &outLeft) != static_cast<size_t>(-1);
+    if (converted && outLeft == 4)
       cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+    else if (!converted && errno == EINVAL)
+      t->systemCapable = false;  // the first byte of a longer character
     t->toUnicode[b] = cp;
   }
   iconv_close(cd);

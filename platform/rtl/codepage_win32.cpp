@@ -19,6 +19,9 @@ std::unique_ptr<CodePageTable> BuildCodePageTable(int page) {
   if (page <= 0 || page > 0xFFFF || !IsValidCodePage(static_cast<UINT>(page))) return nullptr;
   auto t = std::make_unique<CodePageTable>();
   t->page = page;
+  CPINFO info{};
+  // A page of characters longer than one byte (932, 65001) has lead bytes that convert alone to nothing.
+  t->systemCapable = GetCPInfo(static_cast<UINT>(page), &info) && info.MaxCharSize == 1;
   for (int b = 0; b < 256; ++b) {
     const char in = static_cast<char>(b);
     WCHAR out[2] = {};

@@ -13,6 +13,7 @@ namespace rtl {
 namespace {
 
 constexpr size_t kMaxIniBytes = 16u << 20;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -44,6 +45,8 @@ TIniFile TIniFile::FromText(std::string_view text) {
 }
 
 void TIniFile::Parse(std::string_view text) {
+  // A UTF-8 byte-order mark (editors write one) is no part of the first line.
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   // Names seen so far, folded to upper case (the same folding as AnsiSameText), so that a file of many sections
   // or keys is read in linear time.
   std::unordered_map<std::string, size_t> sectionIndex;

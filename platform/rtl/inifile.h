@@ -1,9 +1,10 @@
 // INI reader with the platform's rules: sections in square brackets and key=value lines; sections and keys are
-// found without regard to letter case (under the system code page); keys and values are trimmed of blanks and control characters, and
-// a value wrapped in one pair of matching quotes loses them; the first of two equal keys in a section wins (and
-// the first of two equal sections); lines starting with ';' are comments; a line without '=' is ignored. A missing
-// file, section or key yields the default. The file is read once, at construction; files above 16 MiB are read
-// as far as that limit.
+// found without regard to letter case (under the system code page); keys and values are trimmed of blanks and
+// control characters, and a value wrapped in one pair of matching quotes loses them; the first of two equal keys in
+// a section wins (and the first of two equal sections); lines starting with ';' are comments; a line without '=' is
+// ignored. A missing file, section or key yields the default. Bytes are taken as they stand (texts in the system
+// code page, nothing converted); a UTF-8 byte-order mark at the start of the file is skipped. The file is read
+// once, at construction; files above 16 MiB are read as far as that limit.
 #pragma once
 
 #include <string>

@@ -61,11 +61,21 @@ TEST(IniFile, ManyKeysAndSections) {
   EXPECT_EQ(ini.ReadSection("S7").size(), 51u);
 }
 
+// Only a mark at the very start is skipped; the same bytes anywhere else are part of the text.
+TEST(IniFile, ByteOrderMarkAtTheStart) {
+  TIniFile marked = TIniFile::FromText("\xEF\xBB\xBF[Config]\r\nStation=Bar2\r\n");
+  EXPECT_EQ(marked.ReadString("Config", "Station", "Orbix"), "Bar2");
+  TIniFile twice = TIniFile::FromText("\xEF\xBB\xBF\xEF\xBB\xBF[Config]\nStation=Bar2\n");
+  EXPECT_FALSE(twice.SectionExists("Config"));
+  TIniFile inside = TIniFile::FromText("[Config]\nStation=\xEF\xBB\xBF" "Bar2\n");
+  EXPECT_EQ(inside.ReadString("Config", "Station", ""), "\xEF\xBB\xBF" "Bar2");
+}
+
 TEST(IniFile, ReadsARealFile) {
   std::string path = testing::TempDir() + "/orb_ini_test.ini";
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fputs("[Config]\nServer=HUB2\n", f);
+  std::fputs("\xEF\xBB\xBF[Config]\nServer=HUB2\n", f);
   std::fclose(f);
   TIniFile ini{AnsiString(path)};
   EXPECT_EQ(ini.ReadString("Config", "Server", "RELAYHUB"), "HUB2");

@@ -12,10 +12,22 @@
 namespace rtl {
 namespace {
 
+// Decimal digits only, no sign or blanks, at most five of them.
+bool ParseCodePageNumber(std::string_view text, int& page) {
+  if (text.empty() || text.size() > 5) return false;
+  page = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    page = page * 10 + (c - '0');
+  }
+  return true;
+}
+
 struct LocaleState {
   std::mutex lock;  // guards the table cache only
   std::map<int, std::unique_ptr<CodePageTable>> tables;
   const CodePageTable* system = nullptr;
+  std::string codePageError;  // why ORB_CODEPAGE was not taken; empty when it was, or is not set
   char decimalSeparator = '.';
   AnsiString shortTimeFormat = "hh:mm";
 
@@ -29,10 +41,24 @@ struct LocaleState {
     return raw;
   }
 
+  // A page that may be the system code page, or null.
+  const CodePageTable* SystemCapableTable(int page) {
+    const CodePageTable* t = page > 0 ? Table(page) : nullptr;
+    return t && t->systemCapable ? t : nullptr;
+  }
+
   LocaleState() {
     system = Table(1251);
-    if (const char* cp = std::getenv("ORB_CODEPAGE")) {
-      if (const CodePageTable* t = Table(std::atoi(cp))) system = t;
+    if (const char* cp = std::getenv("ORB_CODEPAGE"); cp && *cp) {
+      const CodePageTable* t = nullptr;
+      int page = 0;
+      if (ParseCodePageNumber(cp, page)) t = SystemCapableTable(page);
+      if (t)
+        system = t;
+      else
+        codePageError = std::string("ORB_CODEPAGE \"") + cp +
+                        "\" names no single-byte code page of this system (a number such as 1250, 1251, 1252 or "
+                        "1257); texts are read as 1251";
     }
     if (const char* sep = std::getenv("ORB_DECIMAL_SEPARATOR"); sep && sep[0] && !sep[1]) decimalSeparator = sep[0];
   }
@@ -79,8 +105,10 @@ int SystemCodePage() {
   return t ? t->page : 0;
 }
 
+std::string SystemCodePageSettingError() { return State().codePageError; }
+
 bool SetSystemCodePage(int codePage) {
-  const CodePageTable* t = State().Table(codePage);
+  const CodePageTable* t = State().SystemCapableTable(codePage);
   if (!t) return false;
   State().system = t;
   return true;

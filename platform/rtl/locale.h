@@ -3,7 +3,8 @@
 //
 // Defaults: decimal separator '.', short time format "hh:mm", code page 1251 (the terminals' default layout is
 // Russian). At start the environment may override them: ORB_DECIMAL_SEPARATOR (one character), ORB_CODEPAGE
-// (a number such as 1250, 1251, 1252, 1257).
+// (the decimal number of a single-byte, ASCII-compatible code page the system converts, such as 1250, 1251, 1252,
+// 1257, 866; anything else is refused and leaves 1251, and SystemCodePageSettingError says why).
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,11 @@ AnsiString ShortTimeFormat();
 void SetShortTimeFormat(const AnsiString& format);
 
 int SystemCodePage();
-// Selects the code page of 8-bit texts; an unknown page leaves the setting unchanged and returns false.
+// Selects the code page of 8-bit texts; a page that is unknown, or not single-byte and ASCII-compatible, leaves the
+// setting unchanged and returns false.
 bool SetSystemCodePage(int codePage);
+// Why the environment's ORB_CODEPAGE was refused; empty when it was taken or is not set.
+std::string SystemCodePageSettingError();
 
 // Upper and lower case under a code page (letters of the page, not only a to z); codePage 0 means the system code
 // page, and so does a page the platform does not know.
@@ -39,7 +43,7 @@ inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCo
 AnsiString UpperCase(std::string_view text);
 AnsiString LowerCase(std::string_view text);
 int CompareText(std::string_view a, std::string_view b);
-inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+inline bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 // Conversions between 8-bit texts in a code page and Unicode. codePage 0 means the system code page.
 // Bytes that the page does not define become U+FFFD; code points the page cannot hold become '?'.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace rtl {
 
 TEST(Locale, CodePage1251CaseRules) {
@@ -25,6 +27,57 @@ TEST(Locale, UnicodeConversions) {
   EXPECT_EQ(EncodeCodePage(U"\u4E2D", 1251), "?");
   std::u16string wide = DecodeToUtf16("\xCF");
   EXPECT_EQ(EncodeFromUtf16(wide), "\xCF");
+}
+
+// The system code page must be single-byte and keep ASCII: multi-byte pages (932) and EBCDIC (37) are refused.
+TEST(Locale, SystemCodePageCandidates) {
+  EXPECT_FALSE(SetSystemCodePage(932));
+  EXPECT_FALSE(SetSystemCodePage(37));
+  EXPECT_FALSE(SetSystemCodePage(0));
+  ASSERT_TRUE(SetSystemCodePage(1258));
+  EXPECT_EQ(DecodeCodePage("a")[0], U'a');  // the converter's held-back letter is given up
+  EXPECT_TRUE(SetSystemCodePage(866));
+  ASSERT_TRUE(SetSystemCodePage(1251));
+}
+
+namespace {
+
+// The C runtime's environment, which the locale reads with getenv (on Windows an empty value removes the name).
+void SetCodePageVariable(const char* value) {
+#ifdef _WIN32
+  _putenv_s("ORB_CODEPAGE", value ? value : "");
+#else
+  if (value) {
+    setenv("ORB_CODEPAGE", value, 1);
+  } else {
+    unsetenv("ORB_CODEPAGE");
+  }
+#endif
+}
+
+}  // namespace
+
+TEST(Locale, CodePageFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    int page;
+    bool refused;
+  };
+  for (const Case& c : {Case{"1252", 1252, false}, Case{"866", 866, false}, Case{"", 1251, false},
+                        Case{"bogus", 1251, true}, Case{"0", 1251, true}, Case{"932", 1251, true},
+                        Case{" 1252", 1251, true}, Case{"1252x", 1251, true}, Case{"99999999", 1251, true}}) {
+    SetCodePageVariable(c.value);
+    ReleaseLocale();
+    EXPECT_EQ(SystemCodePage(), c.page) << c.value;
+    EXPECT_EQ(!SystemCodePageSettingError().empty(), c.refused) << c.value;
+    if (c.refused) {
+      EXPECT_NE(SystemCodePageSettingError().find(c.value), std::string::npos);
+    }
+  }
+  SetCodePageVariable(nullptr);
+  ReleaseLocale();
+  EXPECT_EQ(SystemCodePage(), 1251);
+  EXPECT_TRUE(SystemCodePageSettingError().empty());
 }
 
 TEST(Locale, Utf8IntoTheCodePage) {

@@ -1,10 +1,9 @@
 #include "platform/sys/event.h"
 
 #include <chrono>
-#include <thread>
 
 #include "platform/rtl/waitword.h"
-#include "platform/sys/system.h"
+#include "platform/sys/spin_wait.h"
 
 namespace sys {
 namespace {
@@ -14,20 +13,6 @@ using Clock = std::chrono::steady_clock;
 // How long an announced waiter looks for the Set before it sleeps again: far longer than the work an announcing
 // setter still has to do, which is the point of announcing.
 constexpr std::chrono::microseconds kAnnouncedLookTime{50};
-
-// Looking without sleeping only pays while the setter has a processor of its own.
-bool MaySpin() {
-  static const bool maySpin = ProcessorsOfThisProcess() >= 2;
-  return maySpin;
-}
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
 
 }  // namespace
 
@@ -50,14 +35,7 @@ void ManualResetEvent::Reset() { state_.fetch_and(~(kSet | kAnnounced), std::mem
 bool ManualResetEvent::IsSet() const { return (state_.load(std::memory_order_acquire) & kSet) != 0; }
 
 bool ManualResetEvent::SpinForSet() const {
-  const Clock::time_point end = Clock::now() + kAnnouncedLookTime;
-  for (unsigned round = 0;; ++round) {
-    if (IsSet()) return true;
-    CpuRelax();
-    // A setter that shares this processor gets it back.
-    if ((round & 63) == 63) std::this_thread::yield();
-    if ((round & 15) == 15 && Clock::now() >= end) return IsSet();
-  }
+  return SpinUntil([this] { return IsSet(); }, kAnnouncedLookTime);
 }
 
 bool ManualResetEvent::Block(int64_t timeoutNs) {

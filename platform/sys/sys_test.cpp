@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <vector>
@@ -33,6 +38,19 @@ TEST(Sys, ThreadEndsEvenWhenItsBodyRaises) {
   t.WaitFor();
   EXPECT_TRUE(t.Finished());
 }
+
+#ifndef _WIN32  // Windows delivers no signals to threads
+TEST(Sys, ThreadsBlockTheHostsSignalsButNotFaults) {
+  sigset_t inThread;
+  Thread t([&] { pthread_sigmask(SIG_BLOCK, nullptr, &inThread); });
+  t.WaitFor();
+  for (int sig : {SIGINT, SIGTERM, SIGUSR1, SIGPIPE}) EXPECT_TRUE(sigismember(&inThread, sig)) << sig;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) EXPECT_FALSE(sigismember(&inThread, sig)) << sig;
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_FALSE(sigismember(&mine, SIGUSR1));
+}
+#endif
 
 TEST(Sys, Services) {
   SetLastOsError(ENOENT);

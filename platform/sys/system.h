@@ -1,5 +1,6 @@
 // Small operating-system services: sleep, tick count, the calling thread's last error, the file path of the
-// module that holds a given address, the operating-system version, atomic increment and decrement.
+// module that holds a given address, handlers around fork, the operating-system version, atomic increment and
+// decrement.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,10 @@ void SetEnvironment(const char* name, const char* value);
 // a few places, which tests say.
 bool RunningUnderWine();
 
-// How many processors this process may run on (at least 1).
-int ProcessorsOfThisProcess();
+// Has the three procedures run around every fork() of the process: `prepare` in the forking thread before the
+// fork, `parent` in it afterwards, `child` in the child's only thread. Handlers of a library are dropped when it is
+// unloaded. False when the system refused them. A system without fork never calls them.
+bool WatchForks(void (*prepare)(), void (*parent)(), void (*child)());
 
 // Major and minor version of the operating system's kernel.
 void OsVersion(int& major, int& minor);

@@ -1,7 +1,7 @@
 #include "platform/sys/system.h"
 
 #include <dlfcn.h>
-#include <sched.h>
+#include <pthread.h>
 #include <sys/utsname.h>
 #include <time.h>
 
@@ -61,12 +61,8 @@ void SetEnvironment(const char* name, const char* value) {
 
 bool RunningUnderWine() { return false; }
 
-int ProcessorsOfThisProcess() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? count : 1;
+bool WatchForks(void (*prepare)(), void (*parent)(), void (*child)()) {
+  return pthread_atfork(prepare, parent, child) == 0;
 }
 
 void OsVersion(int& major, int& minor) {

@@ -62,13 +62,8 @@ bool RunningUnderWine() {
   return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-int ProcessorsOfThisProcess() {
-  DWORD_PTR process = 0, system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
-  int count = 0;
-  for (; process; process &= process - 1) ++count;
-  return count > 0 ? count : 1;
-}
+// Windows has no fork: a process starts from a program, never as a copy of another, so there is nothing to watch.
+bool WatchForks(void (*)(), void (*)(), void (*)()) { return true; }
 
 // GetVersionEx answers what the program's manifest asks for; ntdll's RtlGetVersion tells the truth.
 void OsVersion(int& major, int& minor) {

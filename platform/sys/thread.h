@@ -1,5 +1,6 @@
 // Operating-system threads as the platform offers them: create one running a procedure at once, wait for its end
-// without a time limit, close the handle. A thread ends by returning from its procedure (exit code 0).
+// without a time limit, close the handle. A thread ends by returning from its procedure (exit code 0). A thread takes
+// no signal meant for the host (signal_mask.h).
 #pragma once
 
 #include <functional>
@@ -17,6 +18,9 @@ class Thread {
 
   void WaitFor();  // no time limit
   bool Finished() const;
+  // In the child of a fork, where the thread does not exist: forget it, so that destroying this object waits for
+  // nothing.
+  void DisownAfterFork();
 
  struct State;  // shared with the thread's start routine
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
+#include "platform/sys/signal_mask.h"
 
 namespace sys {
 
@@ -34,7 +35,11 @@ void* Trampoline(void* arg) {
 
 Thread::Thread(std::function<void()> body) : state_(std::make_unique<State>()) {
   state_->body = std::move(body);
-  int rc = pthread_create(&state_->handle, nullptr, Trampoline, state_.get());
+  int rc;
+  {
+    const HostSignalsBlocked blocked;
+    rc = pthread_create(&state_->handle, nullptr, Trampoline, state_.get());
+  }
   if (rc != 0) throw rtl::EOSError(rtl::Format(rtl::consts::kOSError, {rc, "pthread_create failed"}));
 }
 
@@ -45,6 +50,10 @@ void Thread::WaitFor() {
     pthread_join(state_->handle, nullptr);
     state_->joined = true;
   }
+}
+
+void Thread::DisownAfterFork() {
+  if (state_) state_->joined = true;
 }
 
 bool Thread::Finished() const { return state_->finished.load(std::memory_order_acquire); }

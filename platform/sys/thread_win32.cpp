@@ -67,6 +67,14 @@ void Thread::WaitFor() {
   }
 }
 
+// Windows has no fork, so no caller comes here; the thread would run on, its handle closed without a wait.
+void Thread::DisownAfterFork() {
+  if (state_ && state_->handle) {
+    CloseHandle(state_->handle);
+    state_->handle = nullptr;
+  }
+}
+
 bool Thread::Finished() const { return state_->finished.load(std::memory_order_acquire); }
 
 long CurrentThreadId() { return static_cast<long>(GetCurrentThreadId()); }

@@ -26,6 +26,8 @@ static void StopHub(void) {
   }
 }
 
+void ForgetHub(void) { hub = -1; }
+
 /* Starts relayhub with a fresh database in `folder`; its port, or 0. */
 static int StartHub(const char* binary, const char* folder) {
   char portFile[4096], db[4096], log[4096];

@@ -5,7 +5,8 @@
  *
  *   win32_host DLL CONFIG PICTURES close   CloseMonitor, FreeLibrary (the library leaves the process), return
  *   win32_host DLL CONFIG PICTURES free    FreeLibrary without CloseMonitor, then return
- *   win32_host DLL CONFIG PICTURES exit    exit() with the library loaded and its worker running
+ *   win32_host DLL CONFIG PICTURES exit    exit() with the library loaded, its worker running and two threads
+ *                                          inside GetReport or queued behind it
  *
  * CONFIG is the configuration file naming the server, PICTURES a folder ending in '\'. The exit status is 0 when
  * every check passed. The server is started and stopped by the test that runs this host (wine_host.py). */
@@ -216,6 +217,37 @@ static void TwoThreads(const char* config) {
   CloseHandle(threads[1]);
 }
 
+/* Calls until the process ends: every answer is the report asked for, or code 1 with "the library is unloading". */
+static volatile LONG gCallsBeforeExit = 0;
+
+static DWORD WINAPI CallsUntilExit(LPVOID kindWord) {
+  const uint8_t kind = (uint8_t)(uintptr_t)kindWord;
+  char text[4096];
+  for (;;) {
+    OrbVarRec* a = ArgsOf(kArgs[kind]);
+    const int32_t code = Report(gConfig, kind, a, text, sizeof text);
+    orb.OrbReleaseArgs(a);
+    const int answered = code == 0 && StartsWith(text, orb.OrbReportKindName(kind));
+    const int refused = code == 1 && strcmp(orb.OrbLastError(), "the library is unloading") == 0;
+    if (!answered && !refused) {
+      fprintf(stderr, "FAILED: a call during exit answered %d \"%.40s\" (%s)\n", code, text, orb.OrbLastError());
+      _exit(3);
+    }
+    InterlockedIncrement(&gCallsBeforeExit);
+  }
+  return 0;
+}
+
+/* exit() while two threads call: the system ends them before the library hears of the exit, and the library does no
+ * unload work then; the process ends promptly with the host's status. */
+static void ExitDuringCalls(void) {
+  CHECK(CreateThread(NULL, 0, CallsUntilExit, (LPVOID)(uintptr_t)ORB_RK_CASH_DATE, 0, NULL) != NULL, "a thread starts");
+  CHECK(CreateThread(NULL, 0, CallsUntilExit, (LPVOID)(uintptr_t)ORB_RK_ORDERS, 0, NULL) != NULL, "a thread starts");
+  while (gCallsBeforeExit < 6) Sleep(1);
+  fprintf(stderr, "%d checks failed; exit with the library loaded and two threads calling\n", failures);
+  exit(failures ? 1 : 0);
+}
+
 int main(int argc, char** argv) {
   if (argc != 5 || (strcmp(argv[4], "close") && strcmp(argv[4], "free") && strcmp(argv[4], "exit"))) {
     fprintf(stderr, "usage: win32_host DLL CONFIG PICTURES close|free|exit\n");
@@ -234,10 +266,7 @@ int main(int argc, char** argv) {
   Reports(argv[2], argv[3]);
   TwoThreads(argv[2]);
 
-  if (strcmp(argv[4], "exit") == 0) {
-    fprintf(stderr, "%d checks failed; exit with the library loaded\n", failures);
-    exit(failures ? 1 : 0);
-  }
+  if (strcmp(argv[4], "exit") == 0) ExitDuringCalls();
   if (strcmp(argv[4], "close") == 0) {
     orb.CloseMonitor();
     char text[64];

@@ -4,7 +4,8 @@
 # with its ordinals. A C host compiled with MinGW loads Orbelin.dll by its path and asks the native Linux demo server
 # (ORB_NATIVE_RELAYHUB, which scripts/build --windows builds in build/release) for every report kind over 127.0.0.1,
 # draws a hall plan, calls from two threads, and leaves by CloseMonitor and FreeLibrary, by FreeLibrary alone, or by
-# exit() with the library loaded (wine_host.py starts the server and runs the host under Wine).
+# exit() with the library loaded while two threads call (wine_host.py starts the server and runs the host under
+# Wine).
 set(ORB_NATIVE_RELAYHUB "" CACHE FILEPATH "The native Linux relayhub the Windows hosts talk to")
 
 set(hosts ${CMAKE_CURRENT_SOURCE_DIR}/hosts)

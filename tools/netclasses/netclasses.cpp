@@ -1,15 +1,15 @@
 #include "tools/netclasses/netclasses.h"
 
 #include "Standart/comprw.h"
-#include "errors/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "rpc/netdescriptors.h"
+#include "storage/varrecstorage.h"
 
 namespace netclasses {
 
 void LoadNetworkClasses() {
   standart::LoadCompRW();
-  errors::LoadVarRecsStorage();
+  storage::LoadVarRecsStorage();
   rpc::RegisterNetDescriptors();
   monitor::LoadHallPlanClasses();
 }
@@ -17,7 +17,7 @@ void LoadNetworkClasses() {
 void UnloadNetworkClasses() {
   monitor::UnloadHallPlanClasses();
   rpc::UnregisterNetDescriptors();
-  errors::UnloadVarRecsStorage();
+  storage::UnloadVarRecsStorage();
   standart::UnloadCompRW();
 }
 

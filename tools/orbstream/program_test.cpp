@@ -37,8 +37,10 @@ TEST(OrbstreamProgram, ExitStatusesAndTheRoundTrip) {
   EXPECT_EQ(Shell(bin + " 2>/dev/null"), 2);
   EXPECT_EQ(Shell(bin + " frobnicate 2>/dev/null"), 2);
   EXPECT_EQ(Shell(bin + " dump --bogus " + input + " 2>/dev/null"), 2);
-  EXPECT_EQ(Shell(bin + " dump " + dir + "/orbstream_cut.bin 2>&1", &out), 1);
-  EXPECT_NE(out.find("offset 110: Stream read error"), std::string::npos) << out;
+  for (const char* raw : {"", " --raw"}) {
+    EXPECT_EQ(Shell(bin + " dump" + raw + " " + dir + "/orbstream_cut.bin 2>&1", &out), 1) << raw;
+    EXPECT_NE(out.find("offset 110: Stream read error"), std::string::npos) << out;
+  }
   EXPECT_EQ(Shell(bin + " dump " + input + " | " + bin + " build -", &out), 0);
   EXPECT_EQ(out, kWorkedExample);
   EXPECT_EQ(Shell(bin + " dump --raw < " + input + " | " + bin + " build", &out), 0);

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Standart/autocreate.h"
 #include "Standart/sortcoll.h"
-#include "errors/varrecstorage.h"
 #include "platform/classes/component.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/reflection.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/locale.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/variant.h"
+#include "storage/varrecstorage.h"
 #include "tools/orbstream/streamtext.h"
 
 namespace orbstream {
@@ -124,7 +126,8 @@ class Walker {
   }
 
   size_t DataEnd() const { return dataBase_ + d_; }
-  bool StrucDone() const { return s_ >= struc_.size(); }
+  // Where the walk left the struc part (its end when it walked all of it).
+  size_t StrucWalked() const { return 4 + s_; }
 
  private:
   static constexpr size_t kNone = static_cast<size_t>(-1);
@@ -509,14 +512,14 @@ class Walker {
 
   // What a stored typed-value array ("VarArray" of tVarRecsStorage) holds, read by the storage itself.
   static std::string StoredValues(const TClass* owner, const std::string& head, const std::string& value) {
-    if (!owner->InheritsFrom(errors::tVarRecsStorage::StaticClass()) || head != "VarArray = " ||
+    if (!owner->InheritsFrom(storage::tVarRecsStorage::StaticClass()) || head != "VarArray = " ||
         value.rfind("Binary ", 0) != 0) {
       return "";
     }
     std::string bytes;
     for (size_t i = 7; i + 1 < value.size(); i += 2)
       bytes += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
-    errors::tVarRecsStorage storage;
+    storage::tVarRecsStorage storage;
     rtl::TViewStream stream(bytes);
     try {
       storage.ReadVarArray(stream);
@@ -642,9 +645,11 @@ std::string Dump(std::string_view bytes, const DumpOptions& options) {
     collectionShaped = cls->InheritsFrom(standart::TSortCollection::StaticClass()) ||
                        cls->InheritsFrom(standart::TIdentItem::StaticClass());
   }
-  // Without classes the top object's kind comes from the bytes: a collection when the data part begins with
-  // tagCollection and the walk as one ends where both parts end, else a plain object.
-  auto walk = [&](bool asCollection, bool* strucDone) {
+  // Without classes the top object's kind comes from the bytes: a walk as an object of a kind reads it when it ends
+  // where the struc part ends (StrucLength counts exactly the struc bytes of the object). A collection is tried
+  // first when the data part begins with tagCollection or is empty, then a plain object; when neither reads it, the
+  // first one's failure is the answer, so that a cut stream fails where the class-aware dump fails.
+  auto walk = [&](bool asCollection, size_t* strucWalked) {
     Walker walker(bytes, options.raw, asCollection, cls);
     std::string text;
     try {
@@ -655,31 +660,25 @@ std::string Dump(std::string_view bytes, const DumpOptions& options) {
       throw FormatError(e.what(), walker.DataEnd());
     }
     if (walker.DataEnd() < bytes.size()) Rest(text, bytes.substr(walker.DataEnd()));
-    if (strucDone) *strucDone = walker.StrucDone();
+    if (strucWalked) *strucWalked = walker.StrucWalked();
     return text;
   };
-  if (!options.raw || !collectionShaped) return out + walk(collectionShaped, nullptr);
-  std::string asCollection;
-  bool whole = false;
-  try {
-    asCollection = walk(true, &whole);
-    if (whole) return out + asCollection;
-  } catch (const FormatError&) {
-    if (asCollection.empty()) {
-      try {
-        return out + walk(false, nullptr);
-      } catch (const FormatError&) {
-      }
+  if (!options.raw) return out + walk(collectionShaped, nullptr);
+  std::vector<bool> kinds;
+  if (firstData.empty() || collectionShaped) kinds.push_back(true);
+  kinds.push_back(false);
+  std::optional<FormatError> failure;
+  for (bool asCollection : kinds) {
+    try {
+      size_t walked = 0;
+      std::string text = walk(asCollection, &walked);
+      if (walked >= 4 + static_cast<size_t>(strucLength)) return out + text;
+      if (!failure) failure.emplace("the struc part goes on after the object", walked);
+    } catch (const FormatError& e) {
+      if (!failure) failure = e;
     }
-    throw;
   }
-  try {
-    bool plainWhole = false;
-    std::string asPlain = walk(false, &plainWhole);
-    if (plainWhole) return out + asPlain;
-  } catch (const FormatError&) {
-  }
-  return out + asCollection;
+  throw *failure;
 }
 
 }  // namespace orbstream

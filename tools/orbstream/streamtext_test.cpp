@@ -8,11 +8,11 @@
 
 #include "Standart/comptree_test_support.h"
 #include "Standart/netwriter.h"
-#include "errors/varrecstorage.h"
 #include "monitor/hallplanitems.h"
 #include "monitor/hallplanitems_testing.h"
 #include "platform/classes/registry.h"
 #include "rpc/netdescriptors.h"
+#include "storage/varrecstorage.h"
 #include "tools/netclasses/netclasses.h"
 
 namespace orbstream {
@@ -69,7 +69,7 @@ TEST_F(StreamText, DumpThenBuildGivesTheSameBytes) {
   file.CreationTime = classes::TDateTime{45000.5};
   file.Size = -5000000000LL;
 
-  errors::tVarRecsStorage storage;
+  storage::tVarRecsStorage storage;
   storage.Mes = "m";
   storage.Values.SetLength(1);
   storage.Values[0] = rpc::MakeText("stored");
@@ -107,11 +107,11 @@ TEST_F(StreamText, ComponentTreesAsText) {
   auto* title = Add<TTestLabel>(&form, "Title", panel);
   // A button is known to a reader only as the class of the form's field OkButton.
   auto* ok = Add<TTestButton>(&form, "OkButton", panel);
-  title->FocusControl = ok;
+  title->SetFocusControl(ok);
   auto* frame = Add<TTestFrame>(&form, "Frame1", &form);
   frame->SetStateMark(classes::csInline, true);
   auto* inner = Add<TTestControl>(frame, "Inner", frame);
-  inner->Link = &form;
+  inner->SetLink(&form);
   const std::string bytes = Written(&form);
   const std::string text = Dump(bytes, DumpOptions{});
   for (const char* line :
@@ -167,6 +167,33 @@ TEST_F(StreamText, MalformedInputNamesItsOffset) {
       EXPECT_EQ(e.Where(), c.offset) << c.message;
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+  }
+  // Cut anywhere in its data part, the worked example fails at the read that runs out, with classes or without
+  // (raw) alike.
+  for (size_t n = 101; n < kWorkedExample.size(); ++n) {
+    size_t where[2] = {};
+    for (bool raw : {false, true}) {
+      try {
+        Dump(kWorkedExample.substr(0, n), DumpOptions{raw});
+        ADD_FAILURE() << n;
+      } catch (const FormatError& e) {
+        where[raw] = e.Where();
+        EXPECT_EQ(std::string(e.what()), "Stream read error") << n << " " << raw;
+      }
+    }
+    EXPECT_EQ(where[1], where[0]) << n;
+    EXPECT_TRUE(where[0] <= n && where[0] + 4 >= n) << n << " " << where[0];
+  }
+  // A struc part that no kind of object walks to its end.
+  std::string longer = kWorkedExample;
+  longer[0] = static_cast<char>(longer[0] + 2);
+  longer.insert(101, Bytes({0, 1}));
+  try {
+    Dump(longer, DumpOptions{true});
+    ADD_FAILURE();
+  } catch (const FormatError& e) {
+    EXPECT_EQ(std::string(e.what()), "the struc part goes on after the object");
+    EXPECT_EQ(e.Where(), 101u);
   }
   for (const char* text : {"object A\nbad line\n", "object A\nend 300\n", "object A\nX = Int8 999\n",
                            "object A\nX = List\n", "object A\nitem\n", "nil\nobject A\n"}) {

@@ -8,37 +8,62 @@
 namespace relayhub {
 namespace {
 
-std::vector<CallValue> ToCallValues(const NvArg* args, int32_t count) {
-  std::vector<CallValue> values;
-  values.reserve(count > 0 ? static_cast<size_t>(count) : 0);
-  for (int32_t i = 0; i < count; ++i) {
+// The call's values into `values`, whose elements and texts keep their capacity from call to call.
+void ToCallValues(const NvArg* args, int32_t count, std::vector<CallValue>& values) {
+  values.resize(count > 0 ? static_cast<size_t>(count) : 0);
+  for (size_t i = 0; i < values.size(); ++i) {
     const NvArg& a = args[i];
+    CallValue& v = values[i];
+    v.tag = a.tag;
+    v.integer = 0;
+    v.text.clear();
     switch (a.tag) {
       case NV_VK_INTEGER:
-      case NV_VK_INT64: values.push_back(CallValue::OfInteger(a.number, a.tag)); break;
+      case NV_VK_INT64:
+        v.type = CallValue::Type::Integer;
+        v.integer = a.number;
+        break;
       case NV_VK_SHORT_STRING:
       case NV_VK_CHAR_PTR:
       case NV_VK_STRING:
-        values.push_back(CallValue::OfText(
-            a.text ? std::string(a.text, a.textLength > 0 ? static_cast<size_t>(a.textLength) : 0) : std::string(),
-            a.tag));
+        v.type = CallValue::Type::Text;
+        if (a.text && a.textLength > 0) v.text.assign(a.text, static_cast<size_t>(a.textLength));
         break;
-      default: values.push_back(CallValue::OfOther(a.tag));
+      default: v.type = CallValue::Type::Other;
     }
   }
+}
+
+std::vector<CallValue> ToCallValues(const NvArg* args, int32_t count) {
+  std::vector<CallValue> values;
+  ToCallValues(args, count, values);
   return values;
 }
+
+// What a server thread keeps from one report request to the next, so that a request allocates nothing that the
+// last one had.
+struct RequestScratch {
+  std::vector<CallValue> values;
+  ReportResult result;
+  std::string request, outcome;
+};
+thread_local RequestScratch tScratch;
 
 std::string CountText(size_t count) { return std::to_string(count) + (count == 1 ? " argument" : " arguments"); }
 
 // What a report request asked for, for the log: the kind's name when it has one.
-std::string DescribeReportRequest(const std::vector<CallValue>& values) {
-  std::string text = "RPCGetMonReport";
+void DescribeReportRequest(const std::vector<CallValue>& values, std::string& text) {
+  text = "RPCGetMonReport";
   if (!values.empty() && values[0].type == CallValue::Type::Integer) {
-    const char* name = ReportKindName(values[0].integer);
-    text += name ? std::string(" ") + name : " kind " + std::to_string(values[0].integer);
+    if (const char* name = ReportKindName(values[0].integer)) {
+      text += ' ';
+      text += name;
+    } else {
+      text += " kind " + std::to_string(values[0].integer);
+    }
   }
-  return text + ", " + CountText(values.size());
+  text += ", ";
+  text += CountText(values.size());
 }
 
 void Fail(NvReply* reply, RequestLog& log, const char* station, const std::string& request, const std::string& why) {
@@ -87,20 +112,28 @@ void HubServer::CanLoadCollections(void* user, const char* station, const NvArg*
 
 void HubServer::GetMonReport(void* user, const char* station, const NvArg* args, int32_t count, NvReply* reply) {
   auto* self = static_cast<HubServer*>(user);
-  std::vector<CallValue> values = ToCallValues(args, count);
-  std::string request = DescribeReportRequest(values);
+  RequestScratch& scratch = tScratch;
+  ToCallValues(args, count, scratch.values);
+  DescribeReportRequest(scratch.values, scratch.request);
   try {
-    ReportResult result = self->reports_.Run(values);
+    ReportResult& result = scratch.result;
+    self->reports_.Run(scratch.values, result);
     if (!NvReplyAddString(reply, result.text.data(), static_cast<int32_t>(result.text.size())) ||
         (result.code && !NvReplyAddInteger(reply, *result.code))) {
-      Fail(reply, self->log_, station, request, std::string("cannot build the reply: ") + NvGetLastError());
+      Fail(reply, self->log_, station, scratch.request, std::string("cannot build the reply: ") + NvGetLastError());
       return;
     }
-    std::string outcome = "ok, " + std::to_string(result.text.size()) + " bytes";
-    if (result.code) outcome += ", code " + std::to_string(*result.code);
-    self->log_.Write(station ? station : "", request, outcome);
+    std::string& outcome = scratch.outcome;
+    outcome = "ok, ";
+    outcome += std::to_string(result.text.size());
+    outcome += " bytes";
+    if (result.code) {
+      outcome += ", code ";
+      outcome += std::to_string(*result.code);
+    }
+    self->log_.Write(station ? station : "", scratch.request, outcome);
   } catch (const std::exception& e) {
-    Fail(reply, self->log_, station, request, e.what());
+    Fail(reply, self->log_, station, scratch.request, e.what());
   }
 }
 

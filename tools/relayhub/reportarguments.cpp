@@ -4,7 +4,7 @@ namespace relayhub {
 
 void ReportArguments::Expect(std::initializer_list<const char*> names) const {
   if (values_.size() == names.size()) return;
-  std::string message = kind_ + " expects " + std::to_string(names.size()) +
+  std::string message = KindName() + " expects " + std::to_string(names.size()) +
                         (names.size() == 1 ? " argument" : " arguments");
   if (names.size() > 0) {
     message += " (";
@@ -22,14 +22,14 @@ void ReportArguments::Expect(std::initializer_list<const char*> names) const {
 int64_t ReportArguments::Integer(size_t index, const char* name) const {
   const CallValue& v = values_[index];
   if (v.type != CallValue::Type::Integer)
-    throw CallError(kind_ + ": argument " + std::to_string(index + 1) + " (" + name + ") must be an integer, got " +
+    throw CallError(KindName() + ": argument " + std::to_string(index + 1) + " (" + name + ") must be an integer, got " +
                     DescribeValue(v));
   return v.integer;
 }
 
 std::string ReportArguments::Text(size_t index, const char* name, size_t maxLength) const {
   const CallValue& v = values_[index];
-  std::string where = kind_ + ": argument " + std::to_string(index + 1) + " (" + name + ")";
+  std::string where = KindName() + ": argument " + std::to_string(index + 1) + " (" + name + ")";
   if (v.type != CallValue::Type::Text) throw CallError(where + " must be a text, got " + DescribeValue(v));
   if (v.text.empty()) throw CallError(where + " must not be empty");
   if (v.text.size() > maxLength)
@@ -37,16 +37,16 @@ std::string ReportArguments::Text(size_t index, const char* name, size_t maxLeng
   return v.text;
 }
 
-std::vector<std::string> ReportArguments::Title() const {
-  std::vector<std::string> title{kind_};
+void ReportArguments::WriteTitle(ReportWriter& report) const {
+  report.Text(kind_);
   for (const CallValue& v : values_) {
     switch (v.type) {
-      case CallValue::Type::Integer: title.push_back(std::to_string(v.integer)); break;
-      case CallValue::Type::Text: title.push_back(v.text); break;
-      case CallValue::Type::Other: title.push_back("?"); break;
+      case CallValue::Type::Integer: report.Integer(v.integer); break;
+      case CallValue::Type::Text: report.Text(v.text); break;
+      case CallValue::Type::Other: report.Text("?"); break;
     }
   }
-  return title;
+  report.EndLine();
 }
 
 }  // namespace relayhub

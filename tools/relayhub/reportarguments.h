@@ -6,28 +6,31 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "tools/relayhub/callvalue.h"
+#include "tools/relayhub/reporttext.h"
 
 namespace relayhub {
 
 class ReportArguments {
  public:
-  ReportArguments(std::string kindName, std::span<const CallValue> values) : kind_(std::move(kindName)), values_(values) {}
+  // `kindName` must outlive the object (the kinds' names are constants).
+  ReportArguments(std::string_view kindName, std::span<const CallValue> values) : kind_(kindName), values_(values) {}
 
-  const std::string& KindName() const { return kind_; }
+  std::string KindName() const { return std::string(kind_); }
   // Raises unless exactly these arguments were given; the names describe them ("cash date id").
   void Expect(std::initializer_list<const char*> names) const;
   // index counts the kind's own arguments from 0; messages give the place in the call (index + 1).
   int64_t Integer(size_t index, const char* name) const;
   // A text of 1 to maxLength characters.
   std::string Text(size_t index, const char* name, size_t maxLength) const;
-  // The first line of the report: the kind's name, then the arguments as given.
-  std::vector<std::string> Title() const;
+  // The first line of the report: the kind's name, then the arguments as given ("?" for a value that is neither
+  // an integer nor a text).
+  void WriteTitle(ReportWriter& report) const;
 
  private:
-  std::string kind_;
+  std::string_view kind_;
   std::span<const CallValue> values_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "monitor/hallplanitems.h"
 #include "tools/relayhub/networktext.h"
 #include "tools/relayhub/reportkinds.h"
+#include "tools/relayhub/reporttable.h"
 #include "tools/relayhub/reporttext.h"
 #include "tools/relayhub/testdir.h"
 
@@ -116,6 +118,29 @@ TEST_F(ReportServiceTest, EveryServedKindAnswersInTheDocumentedLayout) {
     EXPECT_FALSE(report.rows.empty());
     EXPECT_EQ(result.code.has_value(), kind == rkHallTblPosBinArray);
   }
+}
+
+// The table's queries against the schema: one field rule per named column, at least as many result columns (the
+// rest only order the rows), and the id parameter exactly when the kind has an id argument.
+TEST_F(ReportServiceTest, TheTableOfKindsFitsTheSchema) {
+  const auto check = [&](const RowQuery& rows, bool takesId, const std::string& what) {
+    SCOPED_TRACE(what);
+    const size_t columns = static_cast<size_t>(std::count(rows.columns.begin(), rows.columns.end(), ' ')) + 1;
+    EXPECT_EQ(rows.fields.size(), columns);
+    EXPECT_EQ(rows.fields.find_first_not_of("itm"), std::string_view::npos);
+    if (!rows.sql) return;
+    SqliteStatement st = db_.Sql().Prepare(rows.sql);
+    EXPECT_GE(static_cast<size_t>(st.ColumnCount()), columns);
+    EXPECT_EQ(st.ParameterCount(), takesId ? 1 : 0);
+  };
+  for (int kind = 0; kind < kReportKindCount; ++kind) {
+    const ReportKindQuery& entry = kReportQueries[static_cast<size_t>(kind)];
+    const bool ownQuery = entry.special == Special::None || entry.special == Special::RowCountAsCode;
+    EXPECT_EQ(entry.rows.sql != nullptr, ownQuery || entry.special == Special::SendMessage) << kind;
+    if (!entry.rows.columns.empty()) check(entry.rows, entry.argument || entry.special == Special::SendMessage,
+                                           ReportKindName(kind));
+  }
+  for (const RowQuery& rows : kReportsByType) check(rows, true, "by type");
 }
 
 TEST_F(ReportServiceTest, ReportsAgreeWithTheSampleRestaurant) {

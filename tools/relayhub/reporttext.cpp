@@ -1,55 +1,86 @@
 #include "tools/relayhub/reporttext.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "tools/relayhub/networktext.h"
 
 namespace relayhub {
 
-void AppendEscaped(std::string& out, std::string_view field) {
-  for (char c : field) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
+namespace {
+
+// The escape of a byte of a field, or null when it stands for itself.
+const char* EscapeOf(char c) {
+  switch (c) {
+    case '\\': return "\\\\";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    default: return nullptr;
   }
+}
+
+void AppendByte(std::string& out, char c) {
+  if (const char* escape = EscapeOf(c)) out.append(escape, 2);
+  else out += c;
+}
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view field) {
+  for (char c : field) AppendByte(out, c);
+}
+
+void AppendMoney(std::string& out, int64_t kopecks) {
+  const uint64_t magnitude = kopecks < 0 ? 0 - static_cast<uint64_t>(kopecks) : static_cast<uint64_t>(kopecks);
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
+  if (kopecks < 0) out += '-';
+  out.append(digits, end);
+  out += '.';
+  out += static_cast<char>('0' + magnitude % 100 / 10);
+  out += static_cast<char>('0' + magnitude % 10);
 }
 
 std::string FormatMoney(int64_t kopecks) {
-  uint64_t magnitude = kopecks < 0 ? 0 - static_cast<uint64_t>(kopecks) : static_cast<uint64_t>(kopecks);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", kopecks < 0 ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
-  return buffer;
+  std::string out;
+  AppendMoney(out, kopecks);
+  return out;
 }
 
-ReportText::ReportText(std::vector<std::string> title, std::initializer_list<std::string_view> columns)
-    : columns_(columns.size()) {
-  for (size_t i = 0; i < title.size(); ++i) {
-    if (i) text_ += '\t';
-    AppendEscaped(text_, title[i]);
-  }
-  text_ += '\n';
-  bool first = true;
-  for (std::string_view column : columns) {
-    if (!first) text_ += '\t';
-    first = false;
-    AppendEscaped(text_, column);
-  }
-  text_ += '\n';
+void ReportWriter::Text(std::string_view text) {
+  Separate();
+  AppendEscaped(out_, text);
 }
 
-void ReportText::AddRow(const std::vector<std::string>& utf8Values) {
-  if (utf8Values.size() != columns_) throw std::logic_error("report row has the wrong number of values");
-  for (size_t i = 0; i < utf8Values.size(); ++i) {
-    if (i) text_ += '\t';
-    AppendEscaped(text_, ToNetworkText(utf8Values[i]));
+void ReportWriter::Utf8(std::string_view utf8) {
+  Separate();
+  for (size_t at = 0; at < utf8.size();) {
+    // ASCII is the same in both; only the rest is looked up.
+    if (static_cast<unsigned char>(utf8[at]) < 0x80) AppendByte(out_, utf8[at++]);
+    else out_ += NextNetworkByte(utf8, at);  // no byte above ASCII needs an escape
   }
-  text_ += '\n';
-  ++rows_;
+}
+
+void ReportWriter::Integer(int64_t value) {
+  Separate();
+  char digits[24];
+  out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void ReportWriter::Money(int64_t kopecks) {
+  Separate();
+  AppendMoney(out_, kopecks);
+}
+
+void ReportWriter::Columns(std::string_view blankSeparated) {
+  for (char c : blankSeparated) out_ += c == ' ' ? '\t' : c;
+  EndLine();
+}
+
+void ReportWriter::EndLine() {
+  out_ += '\n';
+  atLineStart_ = true;
+  ++lines_;
 }
 
 namespace {

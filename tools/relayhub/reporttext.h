@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,22 +14,35 @@
 
 namespace relayhub {
 
-class ReportText {
+// Writes one report text into a buffer of the caller's, which it empties first and whose capacity it keeps (a
+// caller that keeps the buffer makes no allocation per report): fields are added to the current line, the first
+// without a tab before it, and EndLine ends the title line, the column line and each row.
+class ReportWriter {
  public:
-  // title: the kind's name and its arguments, already in Windows-1251. columns: ASCII names.
-  ReportText(std::vector<std::string> title, std::initializer_list<std::string_view> columns);
+  explicit ReportWriter(std::string& out) : out_(out) { out_.clear(); }
 
-  // Adds one row of UTF-8 values, one per column (raises std::logic_error on another count).
-  void AddRow(const std::vector<std::string>& utf8Values);
-  size_t RowCount() const { return rows_; }
-  size_t ColumnCount() const { return columns_; }
-  // The finished text in Windows-1251.
-  const std::string& Text() const { return text_; }
+  // A field that is Windows-1251 already (the title's arguments, as they came).
+  void Text(std::string_view text);
+  // A field of UTF-8 text (from the database), in Windows-1251.
+  void Utf8(std::string_view utf8);
+  void Integer(int64_t value);
+  void Money(int64_t kopecks);
+  void Empty() { Separate(); }
+  // The column line, from the names separated by blanks (ASCII names, nothing to escape); ends the line.
+  void Columns(std::string_view blankSeparated);
+  void EndLine();
+  // Rows ended after the column line.
+  size_t RowCount() const { return lines_ > 2 ? lines_ - 2 : 0; }
 
  private:
-  std::string text_;
-  size_t columns_;
-  size_t rows_ = 0;
+  void Separate() {
+    if (!atLineStart_) out_ += '\t';
+    atLineStart_ = false;
+  }
+
+  std::string& out_;
+  bool atLineStart_ = true;
+  size_t lines_ = 0;
 };
 
 // A report text split back into its fields (unescaped, still Windows-1251).
@@ -53,5 +65,6 @@ ParsedReport ParseReportText(std::string_view text);
 void AppendEscaped(std::string& out, std::string_view field);
 // Kopecks as roubles with two decimals and a '.' separator: 123450 -> "1234.50", -5 -> "-0.05".
 std::string FormatMoney(int64_t kopecks);
+void AppendMoney(std::string& out, int64_t kopecks);
 
 }  // namespace relayhub

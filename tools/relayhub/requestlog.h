@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -24,10 +25,12 @@ class RequestLog {
   static std::string Clean(std::string_view text, size_t maxLength);
 
  private:
-  void Line(const std::string& text);
+  void Line(std::string_view text);
 
   std::mutex lock_;
   std::FILE* out_;
+  time_t stampSecond_ = -1;  // the second of stamp_, with lock_ held
+  char stamp_[32] = "";
 };
 
 }  // namespace relayhub

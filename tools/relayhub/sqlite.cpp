@@ -59,6 +59,8 @@ void SqliteStatement::Reset() {
 
 int SqliteStatement::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
+int SqliteStatement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
 std::string SqliteStatement::ColumnName(int column) const {
   const char* name = sqlite3_column_name(stmt_, column);
   return name ? name : "";
@@ -68,19 +70,21 @@ bool SqliteStatement::IsNull(int column) const { return sqlite3_column_type(stmt
 
 int64_t SqliteStatement::Integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
-std::string SqliteStatement::Text(int column) const {
+std::string SqliteStatement::Text(int column) const { return std::string(TextView(column)); }
+
+std::string_view SqliteStatement::TextView(int column) const {
   const unsigned char* text = sqlite3_column_text(stmt_, column);
   if (!text) return {};
-  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
-
-std::string SqliteStatement::Blob(int column) const { return std::string(BlobView(column)); }
 
 std::string_view SqliteStatement::BlobView(int column) const {
   const void* bytes = sqlite3_column_blob(stmt_, column);
   if (!bytes) return {};
   return {static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
+
+std::string SqliteStatement::Blob(int column) const { return std::string(BlobView(column)); }
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
   int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -95,7 +99,23 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
   sqlite3_busy_timeout(db_, 5000);
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
+SqliteDatabase::~SqliteDatabase() {
+  kept_.clear();  // finalised before the connection closes
+  sqlite3_close_v2(db_);
+}
+
+SqliteStatement& SqliteDatabase::Kept(const char* constantSql) {
+  std::unique_ptr<SqliteStatement>& kept = kept_[constantSql];
+  if (!kept) {
+    try {
+      kept = std::make_unique<SqliteStatement>(db_, constantSql);
+    } catch (...) {
+      kept_.erase(constantSql);
+      throw;
+    }
+  }
+  return *kept;
+}
 
 void SqliteDatabase::ExecConstant(const char* sql) {
   char* error = nullptr;

@@ -6,9 +6,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace relayhub {
 
@@ -50,6 +52,7 @@ class SqliteStatement {
   void Reset();
 
   int ColumnCount() const;
+  int ParameterCount() const;
   std::string ColumnName(int column) const;
   bool IsNull(int column) const;
   int64_t Integer(int column) const;
@@ -57,7 +60,8 @@ class SqliteStatement {
   std::string Text(int column) const;
   // The column's bytes as they are stored (empty for NULL).
   std::string Blob(int column) const;
-  // The same bytes where SQLite holds them: valid until the statement steps again or ends.
+  // The same without a copy, where SQLite holds them: valid until the statement steps again, is reset or ends.
+  std::string_view TextView(int column) const;
   std::string_view BlobView(int column) const;
 
  private:
@@ -76,6 +80,9 @@ class SqliteDatabase {
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
   SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
+  // A statement of constant SQL text, prepared at its first use and kept for the life of the connection. Kept by
+  // the text's address: pass only texts of static storage. Use it through a StatementUse.
+  SqliteStatement& Kept(const char* constantSql);
   // Runs constant SQL text (schema, pragmas); never give it text built from input.
   void ExecConstant(const char* sql);
   int64_t LastInsertId() const;
@@ -84,6 +91,23 @@ class SqliteDatabase {
 
  private:
   sqlite3* db_ = nullptr;
+  std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> kept_;
+};
+
+// One use of a kept statement: it is reset and its bindings cleared when the use ends, so that it holds no lock of
+// the database and is ready for the next use.
+class StatementUse {
+ public:
+  explicit StatementUse(SqliteStatement& statement) : statement_(statement) {}
+  ~StatementUse() { statement_.Reset(); }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+  SqliteStatement& operator*() const { return statement_; }
+  SqliteStatement* operator->() const { return &statement_; }
+
+ private:
+  SqliteStatement& statement_;
 };
 
 // Commits on Commit(); rolls back when left without it.

@@ -13,7 +13,12 @@
  *   NORVANE_MAX_TIMEOUT_MS   lowers the longest time-out of a call (milliseconds, > 0)
  *   NORVANE_MAX_FRAME_BYTES  lowers the largest frame sent or accepted (bytes, default and ceiling 16 MiB)
  *   INI section [Norvane]:   NAME=host:port (one key per server name), MaxTimeoutMs=..., MaxFrameBytes=...
- *                            (the two limit keys are reserved and cannot be server names)
+ *                            (the two limit keys are reserved and cannot be server names); a UTF-8 byte-order
+ *                            mark before the file's first line is skipped
+ *
+ * Fork: the child keeps the client half's initialisation but none of the parent's connections (each kept socket is
+ * closed in the child, the parent keeps its own): its first call to a server connects anew. A server (NvServer*)
+ * serves only in the process that started it.
  */
 #ifndef NORVANE_NORVANE_H
 #define NORVANE_NORVANE_H

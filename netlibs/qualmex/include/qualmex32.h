@@ -15,7 +15,8 @@
  *   folder is never created. When the file cannot be opened, lines go nowhere; each later line tries again. A file
  *   removed, or moved away, while the library writes to it (log rotation by another program, a cleaned folder) is
  *   made again under its path for the next line.
- *   The file is closed when the library is unloaded.
+ *   The file is closed when the library is unloaded. The child of a fork goes on writing to the same file (each line
+ *   stays whole, one write to a file opened for appending); the size that decides rotation is each process's own.
  *
  * Log line format (one line per processed record that is not ignored, written with a single write()):
  *

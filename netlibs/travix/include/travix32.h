@@ -9,6 +9,10 @@
  *
  * Every operation is thread-safe. No exception ever leaves this library: failures are return values. Exceptions
  * that escape a task procedure or a synchronised procedure are swallowed.
+ *
+ * Pool threads block every signal a fault does not raise, so that the host's signals reach the host's threads.
+ * In the child of a fork only the forking thread exists: every other task (adopted threads, pool tasks) is gone
+ * there with what was queued for it, no termination runs, and the pool starts new threads as tasks need them.
  */
 #ifndef TRAVIX32_H
 #define TRAVIX32_H

@@ -1,7 +1,8 @@
-#include "errors/varrecstorage.h"
+#include "storage/varrecstorage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,10 +14,16 @@
 #include "errors/errorfacade.h"
 #include "errors/exceptions.h"
 #include "platform/classes/registry.h"
+#include "storage/heapinuse_testing.h"
 
-namespace errors {
+namespace storage {
 namespace {
 
+using errors::ClearErrorSpecialsList;
+using errors::ExceptErrorList;
+using errors::LoadErrorFacade;
+using errors::ProcessErrorException;
+using errors::UnloadErrorFacade;
 using rpc::TVarRec;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -158,6 +165,127 @@ TEST_F(Storage, ReleaseDestroysObjectsWhichTheTypedValueReleaseLeavesAlone) {
   EXPECT_EQ(values.Length(), 0u);
 }
 
+// Every value that owns memory gives it back when released: a thousand of each tag read from a stream and released
+// leave the heap as it was.
+TEST_F(Storage, ReleasingReadValuesGivesBackAllTheyHeld) {
+  auto* object = new tVarRecsStorage();
+  object->Mes = "inside";
+  int64_t amount = 123456789;
+  rtl::Float80 number = rtl::Float80::FromDouble(0.5);
+  unsigned char shortText[] = {3, 'a', 'b', 'c'};
+  char zeroEnded[] = "zero";
+  tErVarRecDinamicArray values;
+  values.SetLength(7);
+  values[0] = Tagged(rpc::vkCurrency, &amount);
+  values[1] = Tagged(rpc::vkInt64, &amount);
+  values[2] = Tagged(rpc::vkExtended, &number);
+  values[3] = Tagged(rpc::vkShortString, shortText);
+  values[4] = Tagged(rpc::vkCharPtr, zeroEnded);
+  values[5] = rpc::MakeText("text");
+  values[6] = Tagged(rpc::vkObject, object);
+  std::string bytes;
+  for (size_t i = 0; i < values.Length(); ++i) bytes += Stored(values[i]);
+  rtl::textraw::Release(values[5].VAnsiString);
+  delete object;
+
+  // One tag at a time, so that a leak names its tag; the value read once first tells its length.
+  size_t at = 0;
+  for (int tag : {rpc::vkCurrency, rpc::vkInt64, rpc::vkExtended, rpc::vkShortString, rpc::vkCharPtr, rpc::vkString,
+                  rpc::vkObject}) {
+    rtl::TViewStream probe(std::string_view(bytes).substr(at));
+    TVarRec first;
+    ReadStoredValue(probe, first);
+    const size_t length = static_cast<size_t>(probe.Position());
+    tErVarRecDinamicArray held;
+    held.SetLength(1);
+    held[0] = first;
+    ReleaseStoredValues(held);
+    const std::string array = Bytes({0xE8, 3, 0, 0}) + [&] {  // a thousand of them
+      std::string all;
+      for (int i = 0; i < 1000; ++i) all += bytes.substr(at, length);
+      return all;
+    }() + std::string(8, 't');
+    at += length;
+    const size_t before = HeapInUse();
+    {
+      tVarRecsStorage storage;
+      rtl::TViewStream s(array);
+      storage.ReadVarArray(s);
+      ASSERT_EQ(storage.Values.Length(), 1000u);
+      EXPECT_EQ(storage.Values[999].VType, tag);
+    }
+    // A thousand blocks not given back would be tens of kilobytes; the C heap keeps a few freed ones in its caches.
+    EXPECT_LT(static_cast<int64_t>(HeapInUse()) - static_cast<int64_t>(before), 1000) << "tag " << tag;
+  }
+}
+
+// A storage that notes the heap in use whenever it begins to read its values.
+class TMeasuredStorage : public tVarRecsStorage {
+  ORB_CLASS(TMeasuredStorage, tVarRecsStorage)
+
+ public:
+  void DeclareProperties(classes::TFiler* filer) override {
+    filer->DeclareBinaryProperty(
+        "VarArray",
+        [this](rtl::TStream& s) {
+          peak = std::max(peak, HeapInUse());
+          ReadVarArray(s);
+        },
+        [this](rtl::TStream& s) { WriteVarArray(s); }, true);
+  }
+  static inline size_t peak = 0;
+};
+
+// The measure of the tests above and below sees what the library allocates and gives back (a text of the shared
+// heap beside an object of the C++ heap).
+TEST_F(Storage, TheHeapMeasureSeesTheLibrarysBlocks) {
+  const size_t before = HeapInUse();
+  {
+    const rtl::AnsiString large(1 << 20, 'x');
+    auto small = std::make_unique<tVarRecsStorage>();
+    small->Values.SetLength(1);
+    EXPECT_GE(HeapInUse() - before, size_t{1} << 20);
+  }
+  EXPECT_LT(static_cast<int64_t>(HeapInUse()) - static_cast<int64_t>(before), 1000);
+}
+
+// Values nested in one another read in place: the deepest read holds little more than the payload, whatever the
+// depth (each level's copy of its bytes would hold a hundred times the payload here).
+TEST_F(Storage, NestedValuesReadInPlace) {
+  classes::RegisterClass(TMeasuredStorage::StaticClass());
+  constexpr int kDepth = 100;
+  constexpr size_t kText = 1 << 20;
+  auto top = std::make_unique<TMeasuredStorage>();
+  TMeasuredStorage* at = top.get();
+  for (int i = 1; i < kDepth; ++i) {
+    auto* inner = new TMeasuredStorage();
+    at->Values.SetLength(1);
+    at->Values[0] = Tagged(rpc::vkObject, inner);
+    at = inner;
+  }
+  at->Values.SetLength(1);
+  at->Values[0] = rpc::MakeText(rtl::AnsiString(kText, 'v'));
+  rtl::TMemoryStream stream;
+  standart::WriteObject(top.get(), nullptr, stream, "*");
+  top.reset();
+  const std::string payload(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  stream.Clear();
+  ASSERT_GT(payload.size(), kText);
+
+  TMeasuredStorage::peak = 0;
+  const size_t before = HeapInUse();
+  std::unique_ptr<classes::TPersistent> read(standart::ReadObjectFromText(nullptr, payload));
+  ASSERT_NE(read, nullptr);
+  EXPECT_LT(TMeasuredStorage::peak - before, 2 * kText) << "peak " << TMeasuredStorage::peak - before;
+  // What the deepest value holds came back.
+  const tVarRecsStorage* deepest = classes::As<tVarRecsStorage>(read.get());
+  for (int i = 1; i < kDepth; ++i) deepest = classes::As<tVarRecsStorage>(deepest->Values[0].VObject);
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(rtl::textraw::Length(deepest->Values[0].VAnsiString), kText);
+  read.reset();
+  classes::UnRegisterClass(TMeasuredStorage::StaticClass());
+}
+
 TEST_F(Storage, AStorageTravelsWithItsValuesAndAnObjectInside) {
   auto storage = std::make_unique<tVarRecsStorage>();
   storage->Mes = "message";
@@ -236,4 +364,4 @@ TEST_F(Storage, MalformedArraysFailBeforeTheyAllocateAndLeakNothing) {
 }
 
 }  // namespace
-}  // namespace errors
+}  // namespace storage

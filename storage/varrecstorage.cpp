@@ -1,4 +1,4 @@
-#include "errors/varrecstorage.h"
+#include "storage/varrecstorage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sharedheap.h"
 
-namespace errors {
+namespace storage {
 
 using rpc::TVarRec;
 
@@ -98,7 +98,8 @@ void WriteStoredValue(rtl::TStream& stream, const TVarRec& value) {
       stream.WriteBuffer(&amount, 8);
       break;
     }
-    default: ProcessError(330, (rtl::AnsiString("Can not write such VarRec type ") + rtl::IntToStr(tag)).View());
+    default:
+      errors::ProcessError(330, (rtl::AnsiString("Can not write such VarRec type ") + rtl::IntToStr(tag)).View());
   }
 }
 
@@ -160,7 +161,7 @@ void ReadStoredValue(rtl::TStream& stream, TVarRec& value) {
       value.VInt64 = block;
       break;
     }
-    default: ProcessError(331, (rtl::AnsiString("Can not read such VarRec type ") + rtl::IntToStr(tag)).View());
+    default: errors::ProcessError(331, (rtl::AnsiString("Can not read such VarRec type ") + rtl::IntToStr(tag)).View());
   }
 }
 
@@ -210,4 +211,4 @@ void LoadVarRecsStorage() { classes::RegisterClass(tVarRecsStorage::StaticClass(
 
 void UnloadVarRecsStorage() { classes::UnRegisterClass(tVarRecsStorage::StaticClass()); }
 
-}  // namespace errors
+}  // namespace storage

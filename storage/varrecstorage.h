@@ -18,7 +18,7 @@
 #include "platform/rtl/stream.h"
 #include "rpc/varrec.h"
 
-namespace errors {
+namespace storage {
 
 // An array of typed values that owns every payload its elements point to, objects included.
 using tErVarRecDinamicArray = rpc::tVarRecDinamicArray;
@@ -60,4 +60,4 @@ class tVarRecsStorage : public standart::tAutoCreatePersistent {
 void LoadVarRecsStorage();
 void UnloadVarRecsStorage();
 
-}  // namespace errors
+}  // namespace storage
