@@ -30,7 +30,9 @@ class TChildProcess {
   bool ended_ = false;
   int status_ = -1;
   unsigned long id_ = 0;
-  void* handle_ = nullptr;  // the process handle on Windows
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the process handle
+#endif
 };
 
 // Runs the program to its end (at most `waitMs`): its exit status, -1 when it could not run or did not end.
