@@ -39,39 +39,11 @@ TEST_F(ComponentsWin32, ThePanelSampleShowsTheHeadlessPixels) {
   EXPECT_EQ(testing::PixelAt(*wide, 50, 44), gfx::RGB(20, 180, 120));
 }
 
-// A keypad button's caption goes up to the form as GM_INPUTCHAR; the form names the editor that takes it.
-class TKeypad : public classes::TObject {
-  ORB_CLASS(TKeypad, classes::TObject)
-
- public:
-  void Press(classes::TObject* sender) {
-    auto* b = classes::As<TGCustomButton>(sender);
-    ui::SendMessage(b->Handle(), GM_INPUTCHAR, 0, static_cast<unsigned char>(b->Text()[0]));
-  }
-};
-
 TEST_F(ComponentsWin32, KeypadTouchesAndKeysByTheirPlaceReachTheEditors) {
-  testing::TTargetForm form;
-  form.SetBounds(0, 0, 400, 300);
-  form.SetColor(gfx::clWhite);
-  auto* amount = new TNumEditor(&form);
-  amount->SetBounds(10, 10, 180, 40);
-  amount->SetParent(&form);
-  auto* guest = new TGEditor(&form);
-  guest->SetBounds(200, 10, 190, 40);
-  guest->SetParent(&form);
-  TKeypad keypad;
-  std::vector<TGButton*> keys;
-  for (const char* caption : {"4", "2", "7"}) {
-    auto* key = new TGButton(&form);
-    key->SetBounds(10 + 60 * static_cast<int>(keys.size()), 60, 56, 50);
-    key->SetText(caption);
-    key->OnButtonPress = TOnButtonPress::Bind<&TKeypad::Press>(&keypad);
-    key->SetParent(&form);
-    keys.push_back(key);
-  }
-  form.target = amount;
-  form.Show();
+  testing::TKeypadForm form;
+  TNumEditor* amount = form.amount;
+  TGEditor* guest = form.guest;
+  const std::vector<TGButton*>& keys = form.keys;
   ui::ProcessAllMessages();
   ui::TSystemScreen screen("components test");
   ui::SetPresenter(&screen);
