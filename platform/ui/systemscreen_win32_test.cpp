@@ -18,19 +18,6 @@ using testing::SystemWindowRect;
 using testing::TMessageLog;
 using testing::TSwatch;
 
-// Records the virtual keys of its key downs.
-class TKeyLog : public TSwatch {
-  ORB_CLASS(TKeyLog, TSwatch)
-
- public:
-  using TSwatch::TSwatch;
-  std::vector<WPARAM> keys;
-  void WndProc(TMessage& m) override {
-    if (m.Msg == WM_KEYDOWN) keys.push_back(m.WParam);
-    TSwatch::WndProc(m);
-  }
-};
-
 using Win32Screen = testing::Win32InputTest;
 
 TEST_F(Win32Screen, AClickReachesTheControlUnderItKeysGoByTheirPlaceAndTheWindowShowsTheHeadlessPixels) {
@@ -38,8 +25,8 @@ TEST_F(Win32Screen, AClickReachesTheControlUnderItKeysGoByTheirPlaceAndTheWindow
   TForm form;
   form.SetBounds(40, 30, 400, 300);
   form.SetColor(gfx::clSilver);
-  auto* left = new TKeyLog(&form, "Left", gfx::Rect(20, 20, 180, 120), gfx::clRed, &log);
-  auto* right = new TKeyLog(&form, "Right", gfx::Rect(200, 20, 380, 120), gfx::RGB(30, 90, 200), &log);
+  auto* left = new TSwatch(&form, "Left", gfx::Rect(20, 20, 180, 120), gfx::clRed, &log);
+  auto* right = new TSwatch(&form, "Right", gfx::Rect(200, 20, 380, 120), gfx::RGB(30, 90, 200), &log);
   new TSwatch(&form, "Strip", gfx::Rect(20, 150, 380, 280), gfx::RGB(250, 240, 10), &log);
   left->watched = right->watched = {WM_LBUTTONDOWN, WM_LBUTTONUP};
   form.Show();
