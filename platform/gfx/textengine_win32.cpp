@@ -43,11 +43,41 @@ class Engine {
   ~Engine() {
     if (dc_) DeleteDC(dc_);
     for (auto& [key, font] : fonts_) DeleteObject(font);
+    if (section_) DeleteObject(section_);
   }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   HDC Dc() const { return dc_; }
+
+  // A 32-bit top-down section of at least the size, selected into the context, kept for the next texts (making one
+  // for each text costs more than drawing it); its pixels and row length in pixels. Null when none can be made.
+  uint32_t* Section(int32_t width, int32_t height, int32_t& stride) {
+    if (!section_ || width > sectionWidth_ || height > sectionHeight_) {
+      const int32_t w = std::max(width, sectionWidth_), h = std::max(height, sectionHeight_);
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = w;
+      info.bmiHeader.biHeight = -h;  // top row first
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      void* bits = nullptr;
+      HBITMAP made = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      if (!made || !bits) {
+        if (made) DeleteObject(made);
+        return nullptr;
+      }
+      SelectObject(dc_, made);
+      if (section_) DeleteObject(section_);
+      section_ = made;
+      bits_ = static_cast<uint32_t*>(bits);
+      sectionWidth_ = w;
+      sectionHeight_ = h;
+    }
+    stride = sectionWidth_;
+    return bits_;
+  }
 
   // Selects the font into the context; false when GDI has none.
   bool Select(const TFont& font) {
@@ -82,6 +112,9 @@ class Engine {
  private:
   HDC dc_;
   std::map<std::tuple<std::string, int32_t, bool, uint8_t>, HFONT> fonts_;
+  HBITMAP section_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  int32_t sectionWidth_ = 0, sectionHeight_ = 0;
 };
 
 // Made on first use and freed by ReleaseTextEngine, never by an exit handler.
@@ -165,21 +198,11 @@ int32_t DrawText(TBitmap& target, const TFont& font, int32_t x, int32_t y, std::
 
   const int32_t sectionWidth = static_cast<int32_t>(showRight - showLeft);
   const int32_t sectionHeight = static_cast<int32_t>(showBottom - showTop);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = sectionWidth;
-  info.bmiHeader.biHeight = -sectionHeight;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(engine.Dc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!section || !bits) {
-    if (section) DeleteObject(section);
-    throw rtl::EOutOfMemory();
-  }
-  HGDIOBJ previous = SelectObject(engine.Dc(), section);
-  std::memset(bits, 0, static_cast<size_t>(sectionWidth) * sectionHeight * 4);
+  int32_t stride = 0;
+  uint32_t* bits = engine.Section(sectionWidth, sectionHeight, stride);
+  if (!bits) throw rtl::EOutOfMemory();
+  for (int32_t row = 0; row < sectionHeight; ++row)
+    std::memset(bits + static_cast<size_t>(row) * stride, 0, static_cast<size_t>(sectionWidth) * 4);
   SetBkMode(engine.Dc(), TRANSPARENT);
   SetTextColor(engine.Dc(), RGB(255, 255, 255));
   SetTextAlign(engine.Dc(), TA_LEFT | TA_TOP | TA_NOUPDATECP);
@@ -195,12 +218,10 @@ int32_t DrawText(TBitmap& target, const TFont& font, int32_t x, int32_t y, std::
     const int64_t l = std::max<int64_t>(showLeft, piece.left), r = std::min<int64_t>(showRight, piece.right);
     const int64_t t = std::max<int64_t>(showTop, piece.top), b = std::min<int64_t>(showBottom, piece.bottom);
     for (int64_t row = t; row < b && l < r; ++row) {
-      const uint32_t* cov = coverage + (row - showTop) * sectionWidth + (l - showLeft);
+      const uint32_t* cov = coverage + (row - showTop) * stride + (l - showLeft);
       BlendSpan(target.ScanLine(static_cast<int32_t>(row)) + l * bpp, bpp, cov, static_cast<int32_t>(r - l), bgr);
     }
   }
-  SelectObject(engine.Dc(), previous);
-  DeleteObject(section);
   return m.width;
 }
 

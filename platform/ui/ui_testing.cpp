@@ -46,6 +46,7 @@ void TSwatch::WndProc(TMessage& m) {
   if (log_ && std::find(watched.begin(), watched.end(), m.Msg) != watched.end())
     log_->push_back(std::string(Name().View()) + ":" + MessageName(m.Msg));
   if (m.Msg == WM_PAINT) paints.push_back(GetPaintRects(Handle()));
+  if (m.Msg == WM_KEYDOWN) keys.push_back(m.WParam);
   TCustomControl::WndProc(m);
 }
 

@@ -41,6 +41,7 @@ class TSwatch : public TCustomControl {
   std::vector<uint32_t> watched;
   TColor fill;  // what Paint fills with (Color at creation); changing it invalidates nothing
   std::vector<std::vector<TRect>> paints;  // GetPaintRects of each paint
+  std::vector<WPARAM> keys;                // the virtual keys of its key downs
   int clicks = 0;
 
  protected:

@@ -74,7 +74,7 @@ void X11InputTest::TearDown() {
   if (input_) XCloseDisplay(input_);
 }
 
-void X11InputTest::Settle(TX11Screen& screen) {
+void X11InputTest::Settle(TSystemScreen& screen) {
   XSync(input_, False);
   for (int i = 0; i < 20; ++i) {
     screen.PumpInput(10);
@@ -95,8 +95,9 @@ void X11InputTest::PressKeycode(KeyCode code) {
   XTestFakeKeyEvent(input_, code, False, 0);
 }
 
-int PixelsDiffering(Display* display, const TX11Screen& screen, const gfx::TBitmap& expected) {
-  XImage* shot = XGetImage(display, screen.Window(), 0, 0, static_cast<unsigned>(expected.Width()),
+int PixelsDiffering(Display* display, uintptr_t window, const gfx::TBitmap& expected) {
+  if (!window) return -1;
+  XImage* shot = XGetImage(display, static_cast<::Window>(window), 0, 0, static_cast<unsigned>(expected.Width()),
                            static_cast<unsigned>(expected.Height()), AllPlanes, ZPixmap);
   if (!shot) return -1;
   int differing = 0;

@@ -9,7 +9,7 @@
 #include "platform/gfx/geometry.h"
 #include "platform/ui/control.h"
 #include "platform/ui/ui_testing.h"
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 
 #include <X11/Xlib.h>
 
@@ -42,7 +42,7 @@ class X11InputTest : public ::testing::Test {
   void TearDown() override;
 
   // Runs the loop until the X server's events are taken and handled.
-  void Settle(TX11Screen& screen);
+  void Settle(TSystemScreen& screen);
   // A left click at a point of the screen.
   void ClickAt(gfx::TPoint screenPoint);
   // A left click at the centre of the control.
@@ -54,8 +54,8 @@ class X11InputTest : public ::testing::Test {
   Display* input_ = nullptr;
 };
 
-// How many pixels of the window's top-left corner, as large as `expected`, differ from it; -1 when the window
+// How many pixels of the X window's top-left corner, as large as `expected`, differ from it; -1 when the window
 // cannot be read.
-int PixelsDiffering(Display* display, const TX11Screen& screen, const gfx::TBitmap& expected);
+int PixelsDiffering(Display* display, uintptr_t window, const gfx::TBitmap& expected);
 
 }  // namespace ui::testing
