@@ -17,11 +17,6 @@ namespace {
 thread_local bool tHasConstructionMarks = false;
 thread_local TComponentState tConstructionMarks;
 
-// The marks that only the component itself sets.
-constexpr TComponentState kOwnMarks{csDestroying, csFixups, csFreeNotification};
-
-bool IsOwnMark(TComponentStateItem item) { return kOwnMarks.Contains(item); }
-
 void RenameGlobal(AnsiString& name, const AnsiString& newName);
 
 // Erases the one entry `value` of `list`, looking from the end (lists mostly shrink from where they grew).
@@ -68,7 +63,7 @@ TComponent* TComponent::Construct(const MetaClass* cls, TComponent* owner, TComp
 
 void TComponent::Publish(Publisher<TComponent>& p) {
   p.Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false);
-  p.Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0);
+  p.Property("Tag", &TComponent::tag_).Default(0);  // a plain member: the object stream moves it in place
 }
 
 bool IsValidIdent(std::string_view name) {
@@ -227,13 +222,8 @@ void TComponent::Destroying() {
   for (TComponent* c : components_) c->Destroying();
 }
 
-void TComponent::SetStateMark(TComponentStateItem item, bool on) {
-  if (IsOwnMark(item)) throw rtl::EInvalidOperation("This component state is kept by the component itself");
-  if (on) {
-    state_.Include(item);
-  } else {
-    state_.Exclude(item);
-  }
+void TComponent::RaiseOwnMark() {
+  throw rtl::EInvalidOperation("This component state is kept by the component itself");
 }
 
 void TComponent::SetDesigning(bool designing, bool withOwned) {
