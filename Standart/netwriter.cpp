@@ -716,9 +716,14 @@ void WriteOneStreamInPlace(TPersistent* object, rtl::TMemoryStream& data, int64_
   };
   try {
     writer.WriteTop(object, select);
-    writer.FlushBuffer();
   } catch (...) {
     fail();
+    throw;
+  }
+  try {
+    writer.FlushBuffer();
+  } catch (...) {
+    leaveStrucAlone();  // as Finish leaves it when its emptying of the buffer fails: the struc part not put out
     throw;
   }
   const std::string_view strucPart = writer.StrucPart();
