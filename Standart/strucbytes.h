@@ -27,10 +27,13 @@ class StrucBytes {
   std::string_view View() const { return {bytes_, size_}; }
   // Whether the bytes from `at` on begin with `text`.
   bool HoldsAt(size_t at, std::string_view text) const {
+    if (text.empty()) return at <= size_;
     return at <= size_ && size_ - at >= text.size() && std::memcmp(bytes_ + at, text.data(), text.size()) == 0;
   }
 
+  // An empty `bytes` may be null (an empty view).
   void Append(const char* bytes, size_t count) {
+    if (count == 0) return;
     if (capacity_ - size_ < count + kSlack) Grow(count);
     std::memcpy(bytes_ + size_, bytes, count);
     size_ += count;
@@ -50,6 +53,7 @@ class StrucBytes {
     size_ += count;
   }
   void Insert(size_t at, const char* bytes, size_t count) {
+    if (count == 0) return;
     if (capacity_ - size_ < count + kSlack) Grow(count);
     char* const base = bytes_;
     std::memmove(base + at + count, base + at, size_ - at);
