@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -140,6 +142,20 @@ struct TNetReader::TreeRead {
   std::vector<TComponent*> loaded;
   std::unordered_map<const classes::TClass*, PropCache> caches;
   int count = 1;  // the root
+  // The classes of the first few class names met, as written (a tree mostly holds a few classes): each name is
+  // looked up once per tree.
+  static constexpr size_t kKnownClasses = 16;
+  std::vector<std::pair<std::string, const classes::TClass*>> known;
+
+  const classes::TClass* KnownClass(std::string_view className) const {
+    for (const auto& [name, cls] : known) {
+      if (name == className) return cls;
+    }
+    return nullptr;
+  }
+  void Know(std::string_view className, const classes::TClass* cls) {
+    if (known.size() < kKnownClasses) known.emplace_back(className, cls);
+  }
 };
 
 namespace {
@@ -227,8 +243,12 @@ void TNetReader::ReadChildComponent(TreeRead& tree) {
   const std::string className(ReadStrView(textScratch_));
   const rtl::AnsiString name = ReadStr();
   if (flags & classes::ffInherited) throw rtl::EReadError(rtl::Format(rtl::consts::kAncestorNotFound, {name}));
-  const classes::TClass* cls = Root()->ClassType()->Properties().FindFieldClass(className);
-  if (!cls) cls = classes::GetClass(className);
+  const classes::TClass* cls = tree.KnownClass(className);
+  if (!cls) {
+    cls = Root()->ClassType()->Properties().FindFieldClass(className);
+    if (!cls) cls = classes::GetClass(className);
+    if (cls) tree.Know(className, cls);
+  }
   const TComponentState marks =
       (flags & classes::ffInline) ? TComponentState{classes::csInline, classes::csLoading} : TComponentState{};
   // Owned by the current owner as soon as it exists; freed (and so taken from its owner) when its reading fails.
