@@ -343,8 +343,10 @@ AnsiString UniqueGlobalName(std::string_view name, const TComponent* except) {
 namespace {
 // Takes the next segment of a name path and the separator after it (".", "-" or "->").
 std::string_view NextSegment(std::string_view& path, bool& more) {
-  size_t end = path.find_first_of(".-");
-  if (end == std::string_view::npos) {
+  // By hand: find_first_of looks the set up once per character.
+  size_t end = 0;
+  while (end < path.size() && path[end] != '.' && path[end] != '-') ++end;
+  if (end == path.size()) {
     std::string_view segment = path;
     path = {};
     more = false;
