@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -63,9 +64,12 @@ class StrucBytes {
 
  private:
   // Doubles the room: through realloc, which moves a large block by remapping its pages rather than copying it.
+  // Doubling stops short of wrapping around (a 32-bit size_t): then exactly what is needed.
   [[gnu::noinline]] void Grow(size_t count) {
-    size_t capacity = capacity_ < 256 ? 256 : capacity_ * 2;
-    while (capacity - size_ < count + kSlack) capacity *= 2;
+    if (count > SIZE_MAX - kSlack - size_) throw rtl::EOutOfMemory();
+    const size_t needed = size_ + count + kSlack;
+    size_t capacity = capacity_ < 256 ? 256 : capacity_;
+    while (capacity < needed) capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
     void* grown = std::realloc(bytes_, capacity);
     if (!grown) throw rtl::EOutOfMemory();
     bytes_ = static_cast<char*>(grown);
