@@ -1,6 +1,6 @@
 // StrucBytes: the struc part as the object stream's writer builds it. It grows mostly at its end, one name entry or
 // end marker at a time, and keeps at least kSlack bytes of room behind its content, so that a short entry taken
-// from a source that may be read kSlack bytes far is copied in one fixed-size move.
+// from a source that may be read kSlack bytes far is copied in fixed-size moves.
 #pragma once
 
 #include <cstddef>
@@ -50,7 +50,9 @@ class StrucBytes {
       Append(bytes, count);
       return;
     }
-    std::memcpy(bytes_ + size_, bytes, kSlack);
+    // In 16-byte moves (names are mostly short), each of a fixed size the compiler makes a single move of; at most
+    // 15 bytes past `count`, within the slack on both sides.
+    for (size_t at = 0; at < count; at += 16) std::memcpy(bytes_ + size_ + at, bytes + at, 16);
     size_ += count;
   }
   void Insert(size_t at, const char* bytes, size_t count) {
