@@ -419,13 +419,7 @@ void TNetWriter::WriteObjectValue(const PropInfo* p, classes::TObject* value, co
   }
   // A reference inside a tree takes no mask.
   if (kind == Kind::Component && root_) {
-    auto* component = static_cast<classes::TComponent*>(value);
-    if (lookupRoot_ && component->Owner() == lookupRoot_) {  // the common reference: a component of the root
-      ListedName(p, name);
-      WriteIdent(component->Name().View());
-      return;
-    }
-    WriteComponentProperty(p, component, name);
+    WriteComponentProperty(p, static_cast<classes::TComponent*>(value), name);
     return;
   }
   if (kind == Kind::Other) return;
