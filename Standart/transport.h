@@ -21,11 +21,11 @@ inline constexpr rtl::TGUID IID_ITransportStream = {
 class ITransportStream : public rtl::IInterface {
  public:
   // Bytes read or written.
-  virtual int32_t Read(void* buffer, int32_t count) = 0;
-  virtual int32_t Write(const void* buffer, int32_t count) = 0;
+  virtual int32_t ORB_STDCALL Read(void* buffer, int32_t count) = 0;
+  virtual int32_t ORB_STDCALL Write(const void* buffer, int32_t count) = 0;
   // origin: 0 from the start, 1 from the current position, 2 from the end. The new position.
-  virtual int32_t Seek(int32_t offset, uint16_t origin) = 0;
-  virtual void SetSize(int32_t newSize) = 0;
+  virtual int32_t ORB_STDCALL Seek(int32_t offset, uint16_t origin) = 0;
+  virtual void ORB_STDCALL SetSize(int32_t newSize) = 0;
 
  protected:
   ~ITransportStream() = default;

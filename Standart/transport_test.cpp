@@ -14,7 +14,7 @@ namespace {
 // A transport over a byte buffer, as the kernel offers one; it can be told to answer short or bogus counts.
 class BufferTransport final : public ITransportStream {
  public:
-  int32_t QueryInterface(const rtl::TGUID* iid, void** object) override {
+  int32_t ORB_STDCALL QueryInterface(const rtl::TGUID* iid, void** object) override {
     if (*iid == IID_ITransportStream || *iid == rtl::IID_IInterface) {
       *object = this;
       AddRef();
@@ -23,28 +23,28 @@ class BufferTransport final : public ITransportStream {
     *object = nullptr;
     return static_cast<int32_t>(0x80004002);  // no such interface
   }
-  uint32_t AddRef() override { return ++refs; }
-  uint32_t Release() override { return --refs; }
-  int32_t Read(void* buffer, int32_t count) override {
+  uint32_t ORB_STDCALL AddRef() override { return ++refs; }
+  uint32_t ORB_STDCALL Release() override { return --refs; }
+  int32_t ORB_STDCALL Read(void* buffer, int32_t count) override {
     if (answer) return *answer;
     int32_t n = std::min<int32_t>(count, static_cast<int32_t>(bytes.size()) - position);
     std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
     position += n;
     return n;
   }
-  int32_t Write(const void* buffer, int32_t count) override {
+  int32_t ORB_STDCALL Write(const void* buffer, int32_t count) override {
     if (answer) return *answer;
     if (bytes.size() < static_cast<size_t>(position + count)) bytes.resize(static_cast<size_t>(position + count));
     std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(count));
     position += count;
     return count;
   }
-  int32_t Seek(int32_t offset, uint16_t origin) override {
+  int32_t ORB_STDCALL Seek(int32_t offset, uint16_t origin) override {
     int32_t base = origin == 0 ? 0 : origin == 1 ? position : static_cast<int32_t>(bytes.size());
     position = std::clamp<int32_t>(base + offset, 0, static_cast<int32_t>(bytes.size()));
     return position;
   }
-  void SetSize(int32_t newSize) override { bytes.resize(static_cast<size_t>(std::max(newSize, 0))); }
+  void ORB_STDCALL SetSize(int32_t newSize) override { bytes.resize(static_cast<size_t>(std::max(newSize, 0))); }
 
   std::vector<uint8_t> bytes;
   int32_t position = 0;
@@ -90,13 +90,13 @@ TEST(TransportStream, ForwardsToTheTransportAndCountsReferences) {
 
 // The interface's table, as a C header describes it: the object first, the operations in this order.
 struct TransportTable {
-  int32_t (*QueryInterface)(void*, const rtl::TGUID*, void**);
-  uint32_t (*AddRef)(void*);
-  uint32_t (*Release)(void*);
-  int32_t (*Read)(void*, void*, int32_t);
-  int32_t (*Write)(void*, const void*, int32_t);
-  int32_t (*Seek)(void*, int32_t, uint16_t);
-  void (*SetSize)(void*, int32_t);
+  int32_t(ORB_STDCALL* QueryInterface)(void*, const rtl::TGUID*, void**);
+  uint32_t(ORB_STDCALL* AddRef)(void*);
+  uint32_t(ORB_STDCALL* Release)(void*);
+  int32_t(ORB_STDCALL* Read)(void*, void*, int32_t);
+  int32_t(ORB_STDCALL* Write)(void*, const void*, int32_t);
+  int32_t(ORB_STDCALL* Seek)(void*, int32_t, uint16_t);
+  void(ORB_STDCALL* SetSize)(void*, int32_t);
 };
 
 #if defined(__has_feature)

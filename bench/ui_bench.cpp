@@ -1,7 +1,7 @@
 // The window platform's costs.
 //
-// Repainting a 1024x768 form of 200 controls: the whole form (every window invalidated), and one small control
-// invalidated in it. Only what was invalidated is painted, so BM_SmallRepaint reports its time over the full
+// Repainting a 1024x768 form of 200 controls (bench/ui_scene.h): the whole form (every window invalidated), and one
+// small control invalidated in it. Only what was invalidated is painted, so BM_SmallRepaint reports its time over the full
 // repaint's, measured in the same run, as "x_full" (goal: under 0.02).
 //
 // A form of n touch-screen controls (panels, or buttons with a caption), read from a component stream, shown,
@@ -19,13 +19,13 @@
 #include <string>
 
 #include "Standart/comprw.h"
+#include "bench/ui_scene.h"
 #include "Standart/netreader.h"
 #include "Standart/netwriter.h"
 #include "components/buttons.h"
 #include "components/panels.h"
 #include "components/registration.h"
 #include "platform/rtl/stream.h"
-#include "platform/ui/customcontrol.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/form.h"
 
@@ -33,67 +33,20 @@ namespace {
 
 using namespace ui;
 
-// A control that paints a face, a frame and a caption, as a touch-screen button does.
-class TCell : public TCustomControl {
-  ORB_CLASS(TCell, TCustomControl)
-
- public:
-  TCell(TWinControl* parent, TRect bounds, TColor color) : TCustomControl(parent) {
-    SetControlStyle({csOpaque});
-    SetBoundsRect(bounds);
-    SetColor(color);
-    SetParent(parent);
-  }
-
- protected:
-  void Paint() override {
-    gfx::TCanvas& c = Canvas();
-    c.Brush().Style = gfx::TBrushStyle::bsSolid;
-    c.Brush().Color = Color();
-    c.FillRect({0, 0, Width(), Height()});
-    c.Brush().Color = gfx::clBlack;
-    c.FrameRect({0, 0, Width(), Height()});
-    c.Brush().Style = gfx::TBrushStyle::bsClear;
-    c.TextOut(4, 4, "12");
-  }
-};
-
-struct Scene {
-  TForm form;
-  std::vector<TCell*> cells;
-  Scene() {
-    SetScreenSize(1024, 768);
-    form.SetBounds(0, 0, 1024, 768);
-    for (int i = 0; i < 200; ++i) {
-      int col = i % 20, row = i / 20;
-      cells.push_back(new TCell(&form, gfx::Bounds(col * 51 + 2, row * 76 + 2, 48, 72),
-                                gfx::RGB(static_cast<uint8_t>(col * 12), static_cast<uint8_t>(row * 25), 200)));
-    }
-    form.Show();
-    ProcessAllMessages();
-  }
-  ~Scene() = delete;
-};
-
-Scene& TheScene() {
-  static Scene* scene = new Scene;
+bench::TRepaintScene& TheScene() {
+  static bench::TRepaintScene* scene = new bench::TRepaintScene;  // lives to the end of the process
   return *scene;
 }
 
 double fullSeconds = 0;
 
-void InvalidateAll(Scene& s) {
-  s.form.Invalidate();
-  for (TCell* c : s.cells) c->Invalidate();
-}
-
 void BM_FullRepaint(benchmark::State& state) {
-  Scene& s = TheScene();
+  bench::TRepaintScene& s = TheScene();
   s.form.Show();
   auto start = std::chrono::steady_clock::now();
   int64_t n = 0;
   for (auto _ : state) {
-    InvalidateAll(s);
+    s.InvalidateAll();
     ProcessMessages();
     ++n;
   }
@@ -102,8 +55,11 @@ void BM_FullRepaint(benchmark::State& state) {
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_SmallRepaint(benchmark::State& state) {
-  Scene& s = TheScene();
-  TCell* one = s.cells[87];
+  bench::TRepaintScene& s = TheScene();
+  // Shown again: the benchmark library runs this more than once, and each run ends hiding the form.
+  s.form.Show();
+  ProcessAllMessages();
+  bench::TCell* one = &s.One();
   auto start = std::chrono::steady_clock::now();
   int64_t n = 0;
   for (auto _ : state) {

@@ -1,12 +1,13 @@
-# orb_unit_tests(<name> [THREADED] SOURCES <files...> LIBS <targets...>)
+# orb_unit_tests(<name> [THREADED] [RESOURCE_LOCK <resource>] SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable from the unit tests beside a folder's code and registers each test with CTest.
 # THREADED marks a suite whose tests run threads (or load what starts them); with ORB_THREADED_TESTS_ONLY, as the
-# ThreadSanitizer flavour builds, the other suites are left out of the build and of CTest.
+# ThreadSanitizer flavour builds, the other suites are left out of the build and of CTest. RESOURCE_LOCK names what
+# the suite's tests share with other tests (the Windows flavour's one desktop): ctest runs no two of them at once.
 # The test sources of one executable compile as one unit: each file repeats GoogleTest's and the standard library's
 # templates, which one unit instantiates and optimises once. Test files therefore keep their file-local names
 # distinct within their executable.
 function(orb_unit_tests name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE ORB_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
@@ -16,7 +17,11 @@ function(orb_unit_tests name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(lock "")
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${lock})
 endfunction()
 
 # orb_test_wanted(<var> [THREADED]): sets <var> to whether a test registered by hand (add_test) belongs to this

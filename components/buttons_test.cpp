@@ -239,10 +239,15 @@ TEST_F(Buttons, DisabledButtonsAreShadedExceptLabels) {
   b->SetText("WWWW");
   b->SetColor(gfx::RGB(200, 0, 0));
   ui::ProcessAllMessages();
+  // Shade pixels: black ones whose four neighbours are the face colour, as the checkerboard leaves them. A caption's
+  // strokes, however the font engine edges them, have no such lone pixels.
   auto shadedPairs = [&] {
+    const gfx::TColor face = gfx::RGB(200, 0, 0);
     int n = 0;
     for (int y = 2; y < 58; ++y)
-      for (int x = 2; x < 98; ++x) n += PixelAt(*b, x, y) == gfx::RGB(200, 0, 0) && PixelAt(*b, x + 1, y) == gfx::clBlack;
+      for (int x = 2; x < 98; ++x)
+        n += PixelAt(*b, x, y) == gfx::clBlack && PixelAt(*b, x - 1, y) == face && PixelAt(*b, x + 1, y) == face &&
+             PixelAt(*b, x, y - 1) == face && PixelAt(*b, x, y + 1) == face;
     return n;
   };
   EXPECT_GT(shadedPairs(), 0);

@@ -38,6 +38,32 @@ void TSampleForm::Publish(classes::Publisher<TSampleForm>& p) {
   p.Property("Height", &TSampleForm::Height, &TSampleForm::SetHeight);
 }
 
+TKeypadForm::TKeypadForm() {
+  SetBounds(0, 0, 400, 300);
+  SetColor(gfx::clWhite);
+  amount = new TNumEditor(this);
+  amount->SetBounds(10, 10, 180, 40);
+  amount->SetParent(this);
+  guest = new TGEditor(this);
+  guest->SetBounds(200, 10, 190, 40);
+  guest->SetParent(this);
+  for (const char* caption : {"4", "2", "7"}) {
+    auto* key = new TGButton(this);
+    key->SetBounds(10 + 60 * static_cast<int>(keys.size()), 60, 56, 50);
+    key->SetText(caption);
+    key->OnButtonPress = TOnButtonPress::Bind<&TKeypadForm::Press>(this);
+    key->SetParent(this);
+    keys.push_back(key);
+  }
+  target = amount;
+  Show();
+}
+
+void TKeypadForm::Press(classes::TObject* sender) {
+  auto* b = classes::As<TGCustomButton>(sender);
+  ui::SendMessage(b->Handle(), GM_INPUTCHAR, 0, static_cast<unsigned char>(b->Text()[0]));
+}
+
 TGPanel* AddPanel(ui::TForm& form, ui::TWinControl* parent, const char* name, gfx::TRect bounds, TPanelStyle style,
                   int32_t border, int32_t shadow, gfx::TColor color) {
   auto* p = new TGPanel(&form);

@@ -4,8 +4,11 @@
 #include <functional>
 #include <vector>
 
+#include "components/buttons.h"
 #include "components/gmessages.h"
+#include "components/numeditor.h"
 #include "components/panels.h"
+#include "components/texteditor.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/classes/reflection.h"
 #include "platform/ui/form.h"
@@ -41,6 +44,23 @@ class TSampleForm : public TTargetForm {
  public:
   TSampleForm() = default;
   static void Publish(classes::Publisher<TSampleForm>& p);
+};
+
+// A host's form of 400 x 300 with a numeric editor `amount`, which is the target, a text editor `guest`, and the
+// keypad buttons "4", "2" and "7" under them: a touch sends the button's caption up to the form as GM_INPUTCHAR,
+// and the form names the editor that takes it. Shown, on no screen yet.
+class TKeypadForm : public TTargetForm {
+  ORB_CLASS(TKeypadForm, TTargetForm)
+
+ public:
+  TKeypadForm();
+
+  TNumEditor* amount = nullptr;
+  TGEditor* guest = nullptr;
+  std::vector<TGButton*> keys;
+
+ private:
+  void Press(classes::TObject* sender);
 };
 
 // A TGPanel owned by the form on `parent`, with its bounds, style, border and shadow widths and colour.

@@ -7,7 +7,7 @@
 #include "platform/ui/eventloop.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_testing.h"
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 
 // Last: the X headers' macros would clash with the headers above.
 #include "platform/ui/x11_testing.h"
@@ -23,7 +23,7 @@ TEST(PanelsInX11, TheWindowShowsTheHeadlessPixels) {
   form.Show();
   ui::ProcessAllMessages();
 
-  ui::TX11Screen screen(xvfb.Display(), "panels");
+  ui::TSystemScreen screen("panels", xvfb.Display());
   ui::SetPresenter(&screen);
   Display* display = XOpenDisplay(xvfb.Display().c_str());
   ASSERT_NE(display, nullptr);
@@ -43,7 +43,7 @@ TEST(PanelsInX11, TheWindowShowsTheHeadlessPixels) {
   XSync(display, False);
 
   const gfx::TBitmap headless = ui::Screenshot();
-  const int differing = ui::testing::PixelsDiffering(display, screen, headless);
+  const int differing = ui::testing::PixelsDiffering(display, screen.SystemWindow(form.Handle()), headless);
   XCloseDisplay(display);
   ui::SetPresenter(nullptr);
   EXPECT_EQ(differing, 0);

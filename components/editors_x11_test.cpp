@@ -13,7 +13,7 @@
 #include "platform/ui/eventloop.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_testing.h"
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 
 // Last: the X headers' macros would clash with the headers above.
 #include "platform/ui/x11_testing.h"
@@ -23,43 +23,15 @@
 namespace components {
 namespace {
 
-// A keypad button's caption goes up to the form as GM_INPUTCHAR; the form names the editor that takes it.
-class TKeypad : public classes::TObject {
-  ORB_CLASS(TKeypad, classes::TObject)
-
- public:
-  void Press(classes::TObject* sender) {
-    auto* b = classes::As<TGCustomButton>(sender);
-    ui::SendMessage(b->Handle(), GM_INPUTCHAR, 0, static_cast<unsigned char>(b->Text()[0]));
-  }
-};
-
 using ComponentsX11 = ui::testing::X11InputTest;
 
 TEST_F(ComponentsX11, KeypadTouchesAndKeysOfAnyLayoutReachTheEditors) {
-  testing::TTargetForm form;
-  form.SetBounds(0, 0, 400, 300);
-  form.SetColor(gfx::clWhite);
-  auto* amount = new TNumEditor(&form);
-  amount->SetBounds(10, 10, 180, 40);
-  amount->SetParent(&form);
-  auto* guest = new TGEditor(&form);
-  guest->SetBounds(200, 10, 190, 40);
-  guest->SetParent(&form);
-  TKeypad keypad;
-  std::vector<TGButton*> keys;
-  for (const char* caption : {"4", "2", "7"}) {
-    auto* key = new TGButton(&form);
-    key->SetBounds(10 + 60 * static_cast<int>(keys.size()), 60, 56, 50);
-    key->SetText(caption);
-    key->OnButtonPress = TOnButtonPress::Bind<&TKeypad::Press>(&keypad);
-    key->SetParent(&form);
-    keys.push_back(key);
-  }
-  form.target = amount;
-  form.Show();
+  testing::TKeypadForm form;
+  TNumEditor* amount = form.amount;
+  TGEditor* guest = form.guest;
+  const std::vector<TGButton*>& keys = form.keys;
   ui::ProcessAllMessages();
-  ui::TX11Screen screen(xvfb_.Display(), "components test");
+  ui::TSystemScreen screen("components test", xvfb_.Display());
   ui::SetPresenter(&screen);
   Settle(screen);
 
@@ -90,7 +62,7 @@ TEST_F(ComponentsX11, KeypadTouchesAndKeysOfAnyLayoutReachTheEditors) {
 
   // The window shows the headless pixels, caret included.
   gfx::TBitmap headless = ui::Screenshot();
-  EXPECT_EQ(ui::testing::PixelsDiffering(input_, screen, headless), 0);
+  EXPECT_EQ(ui::testing::PixelsDiffering(input_, screen.SystemWindow(form.Handle()), headless), 0);
   ui::SaveScreenshot(ui::testing::OutputPath("components_x11.png").c_str());
 }
 

@@ -16,7 +16,7 @@ const unsigned char* const kProcessErrorNameEntry = kProcessErrorName;
 
 }  // namespace
 
-int32_t tInterfacedException::QueryInterface(const rtl::TGUID* iid, void** object) {
+int32_t ORB_STDCALL tInterfacedException::QueryInterface(const rtl::TGUID* iid, void** object) {
   if (!object) return rtl::E_NOINTERFACE;
   if (iid && (*iid == IID_IExceptionInfo || *iid == rtl::IID_IInterface)) {
     *object = static_cast<IExceptionInfo*>(this);
@@ -41,7 +41,7 @@ ProcessErrorException::~ProcessErrorException() {
   delete Attachment;
 }
 
-int32_t ProcessErrorException::QueryInterface(const rtl::TGUID* iid, void** object) {
+int32_t ORB_STDCALL ProcessErrorException::QueryInterface(const rtl::TGUID* iid, void** object) {
   if (object && iid && *iid == IID_IProcessErrorData) {
     *object = static_cast<IProcessErrorData*>(this);
     return rtl::S_OK;

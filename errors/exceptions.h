@@ -44,9 +44,9 @@ class tInterfacedException : public rtl::Exception, public IExceptionInfo {
   const char* ClassName() const override { return "tInterfacedException"; }
   virtual int32_t GetErrorCode() const { return -1; }
 
-  int32_t QueryInterface(const rtl::TGUID* iid, void** object) override;
-  uint32_t AddRef() override { return 1; }
-  uint32_t Release() override { return 1; }
+  int32_t ORB_STDCALL QueryInterface(const rtl::TGUID* iid, void** object) override;
+  uint32_t ORB_STDCALL AddRef() override { return 1; }
+  uint32_t ORB_STDCALL Release() override { return 1; }
   int32_t GetCode() override { return GetErrorCode(); }
   const char* GetMessageText() override { return Message().c_str(); }
   const unsigned char* const* GetClassNameRef() override;
@@ -63,9 +63,9 @@ class ProcessErrorException : public tInterfacedException, public IProcessErrorD
   const char* ClassName() const override { return "ProcessErrorException"; }
   int32_t GetErrorCode() const override { return Code; }
 
-  int32_t QueryInterface(const rtl::TGUID* iid, void** object) override;
-  uint32_t AddRef() override { return 1; }
-  uint32_t Release() override { return 1; }
+  int32_t ORB_STDCALL QueryInterface(const rtl::TGUID* iid, void** object) override;
+  uint32_t ORB_STDCALL AddRef() override { return 1; }
+  uint32_t ORB_STDCALL Release() override { return 1; }
   const unsigned char* const* GetClassNameRef() override;
   intptr_t GetDataHandle() override { return DataHandle; }
   void SetDataHandle(intptr_t handle) override { DataHandle = handle; }

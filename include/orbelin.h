@@ -1,11 +1,16 @@
 /*
- * orbelin.h: the C interface of liborbelin, the client library through which a host program asks the central
- * server of a restaurant point-of-sale network for monitoring reports.
+ * orbelin.h: the C interface of Orbelin, the client library through which a host program asks the central server of
+ * a restaurant point-of-sale network for monitoring reports: liborbelin.so.7 on Linux, Orbelin.dll (32-bit) on
+ * Windows.
  *
- * A host loads the library (link with -lorbelin, or dlopen "liborbelin.so.7"), may call InitMonitor, calls
- * GetReport as often as it needs, and calls CloseMonitor before it unloads the library. Only the functions of this
- * header are exported (InitMonitor, GetReport, CloseMonitor and the helpers named Orb*). ELF has no export
- * ordinals; the functions are found by name.
+ * A host loads the library (Linux: link with -lorbelin, or dlopen "liborbelin.so.7"; Windows: link with the import
+ * library, or LoadLibrary "Orbelin.dll"), may call InitMonitor, calls GetReport as often as it needs, and calls
+ * CloseMonitor before it unloads the library. Only the functions of this header are exported (InitMonitor,
+ * GetReport, CloseMonitor and the helpers named Orb*). ELF has no export ordinals; there the functions are found by
+ * name. Orbelin.dll exports them by name, undecorated, with the ordinals GetReport 1, InitMonitor 2, CloseMonitor 3
+ * and the helpers from 4 on (Orbelin.def), and every function is __stdcall (ORB_CALL below). The DLL needs, beside
+ * the system's own, Norvane.dll, Travix32.dll, Qualmex32.dll, libgcc_s_dw2-1.dll and libwinpthread-1.dll in its
+ * folder.
  *
  * ---- Threads --------------------------------------------------------------------------------------------------
  * InitMonitor, GetReport and CloseMonitor take one process-wide lock: calls made from several threads at once run
@@ -23,23 +28,32 @@
  * once, GetReport with code 1, a NULL text and OrbLastError() "the library is unloading" (InitMonitor and
  * CloseMonitor do nothing). After dlclose the code is gone: a host must not call into the library from other
  * threads then.
- * fork: the child gets a working library. fork waits for a GetReport in progress on another thread to return; the
- * child's first GetReport starts a worker of its own and connects anew (it never shares the parent's connections),
- * and its CloseMonitor closes only its own monitor. Parent and child write to the same log file, each line whole.
- * So multiprocessing hosts that fork (Python's default on Linux) work.
- * Signals: the library installs no handler and raises none (sends never raise SIGPIPE). Its own threads (the
- * worker, the task pool) block every signal but those of a fault, so that the host's signals reach the host's
+ * Windows: nothing waits for a thread while the system's loader lock is held, so the rule is CloseMonitor, then
+ * FreeLibrary. CloseMonitor stops the worker thread and waits for it; the library then leaves the process with the
+ * last FreeLibrary, whose unload step is the one above. The worker holds a reference to the library of its own while
+ * it runs: a FreeLibrary without CloseMonitor returns at once and leaves the library loaded, its worker idle, until
+ * the process ends (nothing runs in unmapped code). Leaving main or calling exit with the library loaded ends the
+ * process promptly: the system has ended every other thread by then, and the library does no unload work at
+ * process exit.
+ * fork (Linux; Windows has none): the child gets a working library. fork waits for a GetReport in progress on
+ * another thread to return; the child's first GetReport starts a worker of its own and connects anew (it never
+ * shares the parent's connections), and its CloseMonitor closes only its own monitor. Parent and child write to the
+ * same log file, each line whole. So multiprocessing hosts that fork (Python's default on Linux) work.
+ * Signals: the library installs no handler and raises none (sends never raise SIGPIPE). On Linux its own threads
+ * (the worker, the task pool) block every signal but those of a fault, so that the host's signals reach the host's
  * threads. Waits and socket I/O interrupted by a host's handler resume. No function of this header may be called
  * from a signal handler.
  *
  * ---- Boundary layouts --------------------------------------------------------------------------------------
- * Every text and array that crosses the boundary comes from the C heap (malloc, realloc, free), which host,
- * library and RPC kernel share; either side may release what the other hands over.
+ * Every text and array that crosses the boundary comes from one heap that host, library and RPC kernel share, so that
+ * either side may release what the other hands over: the C heap (malloc, realloc, free) on Linux, the process heap
+ * (HeapAlloc, HeapReAlloc, HeapFree on GetProcessHeap()) on Windows, whatever C runtime each module uses.
  *
  * Text: a char* pointing at the first character; NULL is the empty text. Right before the characters sit two
  *   machine words: intptr_t refCount at p - 2*sizeof(intptr_t) (atomic; a negative count marks a constant that is
- *   never freed) and intptr_t length at p - sizeof(intptr_t). A zero byte follows the last character. The block
- *   is one malloc of 2*sizeof(intptr_t) + length + 1 bytes; releasing the last reference frees it. Texts are
+ *   never freed) and intptr_t length at p - sizeof(intptr_t) (on 32-bit Windows: the count at p - 8, the length at
+ *   p - 4). A zero byte follows the last character. The block is one allocation of that heap of
+ *   2*sizeof(intptr_t) + length + 1 bytes; releasing the last reference frees it. Texts are
  *   8-bit (see Code page below). Make texts with OrbNewText, release them with OrbReleaseText. A text you did not
  *   make may be shared (its count above 1): read and release it, but copy it (OrbNewText) before you change it.
  *
@@ -48,7 +62,7 @@
  *   Make one with OrbNewArgs, fill it with the OrbSet* helpers, release it with OrbReleaseArgs.
  *
  * Typed value (OrbVarRec): one machine word of payload, then the tag byte, padded to two machine words (16 bytes
- *   on x86-64). Payload by tag:
+ *   on x86-64; on every 32-bit build 8 bytes, the tag at offset 4). Payload by tag:
  *     0 ORB_VK_INTEGER     signed 32-bit in the low 4 bytes (writers zero the whole word first)
  *     1 ORB_VK_BOOLEAN     low byte, 0 or 1
  *     2 ORB_VK_CHAR        8-bit character in the low byte
@@ -63,7 +77,7 @@
  *    13 ORB_VK_VARIANT, 14 ORB_VK_INTERFACE, 15 ORB_VK_WIDESTRING (not accepted by GetReport)
  *    16 ORB_VK_INT64       pointer to a signed 64-bit integer
  *    17 to 255             no meaning; sent as they are, and refused by the RPC kernel (code 0, a reason)
- *   Blocks behind tags 3, 4, 6, 12 and 16 come from malloc when the helpers made them.
+ *   Blocks behind tags 3, 4, 6, 12 and 16 come from the same heap when the helpers made them.
  *   Tag 7: the library hands no objects to hosts, so the only object value a host can send is NULL, which travels
  *   as an empty object. Any other pointer is refused before a request is made (ORB_RESULT_RAISED, "args[N] is an
  *   object the library did not hand out (tag 7 takes only NULL)"); the library never reads what it points to.
@@ -154,7 +168,18 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(__GNUC__)
+/* ORB_CALL: the calling convention of every function of this header. On 32-bit Windows it is __stdcall (the
+ * callee removes its arguments from the stack), as the hosts of the network call their libraries; MSVC and MinGW
+ * spell it the same. Elsewhere it is the system's C convention. A host that declares pointers to these functions
+ * itself must write ORB_CALL too (typedef void (ORB_CALL *GetReportProc)(...)). */
+#if defined(_WIN32)
+#define ORB_CALL __stdcall
+#else
+#define ORB_CALL
+#endif
+/* ORB_API marks what is exported. On Windows Orbelin.def lists the exports (names and ordinals); elsewhere the
+ * library exports only what carries default visibility. */
+#if defined(__GNUC__) && !defined(_WIN32)
 #define ORB_API __attribute__((visibility("default")))
 #else
 #define ORB_API
@@ -237,7 +262,7 @@ enum {
 
 /* Writes the trace line "InitMonitor <path of the library>" (code 70; ignored by the log unless the error
  * library is told otherwise). Nothing else; GetReport works the same without it. */
-ORB_API void InitMonitor(void);
+ORB_API void ORB_CALL InitMonitor(void);
 
 /* Asks for one report and blocks until it is there (at most twice the time-out, plus the calls it waits behind).
  *   configFile  path of the configuration file, a Text or any zero-ended string (copied); selects the context.
@@ -254,13 +279,13 @@ ORB_API void InitMonitor(void);
  *   resultCode  out: the result code (table above). May be NULL.
  * Never ends the host process and never lets an error through: errors become ORB_RESULT_RAISED. A GetReport
  * after CloseMonitor answers 1 at once (the worker is gone for good), as does one during unloading. */
-ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
+ORB_API void ORB_CALL GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
                        int32_t* resultCode);
 
 /* Stops the library's worker thread, if one was started, and waits for its end (at once when idle), writing
  * "Done() started" and "Done() finished" (code 70). Without a worker it does nothing. Called while another thread's
  * GetReport runs, it waits until that call has returned (the time-out bounds it). */
-ORB_API void CloseMonitor(void);
+ORB_API void ORB_CALL CloseMonitor(void);
 
 /* ---- Diagnostics (per calling thread, valid until the thread's next GetReport or CloseMonitor) ---- */
 
@@ -269,43 +294,43 @@ ORB_API void CloseMonitor(void);
  * server's reason ("RPCGetMonReport: rkOrder: no order 100000"). "" when it went through. Never NULL. A zero-ended
  * 8-bit text of at most 1023 bytes: the library's own words are ASCII; a server's text is passed through as it
  * came (in the server's code page), as are file paths and system error texts. */
-ORB_API const char* OrbLastError(void);
+ORB_API const char* ORB_CALL OrbLastError(void);
 /* 1 when the latest GetReport on this thread raised (its code is then ORB_RESULT_RAISED), else 0. */
-ORB_API int32_t OrbLastReportRaised(void);
+ORB_API int32_t ORB_CALL OrbLastReportRaised(void);
 
 /* ---- Report kind names ---- */
 
 /* "rkCashDate" ... "rkHallPlanID"; NULL for a kind without a name. */
-ORB_API const char* OrbReportKindName(uint8_t kind);
+ORB_API const char* ORB_CALL OrbReportKindName(uint8_t kind);
 /* The kind of a name (exact letter case), or -1. */
-ORB_API int32_t OrbReportKindByName(const char* name);
+ORB_API int32_t ORB_CALL OrbReportKindByName(const char* name);
 
 /* ---- Texts ---- */
 
 /* A new Text holding `length` characters (zero bytes allowed); NULL for length 0 or when memory is out. */
-ORB_API char* OrbNewText(const char* chars, size_t length);
-ORB_API size_t OrbTextLength(const char* text);
+ORB_API char* ORB_CALL OrbNewText(const char* chars, size_t length);
+ORB_API size_t ORB_CALL OrbTextLength(const char* text);
 /* Drops one reference; the last one frees the text. NULL and constants are left alone. */
-ORB_API void OrbReleaseText(char* text);
+ORB_API void ORB_CALL OrbReleaseText(char* text);
 
 /* ---- Typed-value arrays ---- */
 
 /* A new array of `count` values, each integer 0; NULL for count 0 or when memory is out. */
-ORB_API OrbVarRec* OrbNewArgs(size_t count);
-ORB_API size_t OrbArgsLength(const OrbVarRec* args);
+ORB_API OrbVarRec* ORB_CALL OrbNewArgs(size_t count);
+ORB_API size_t ORB_CALL OrbArgsLength(const OrbVarRec* args);
 /* Setters: each releases what the element owned (blocks of tags 3, 4, 6, 12, 16 and texts of tag 11, as the
  * helpers make them), then stores the new value. 0 on success; -1 for an index out of range or no memory. */
-ORB_API int32_t OrbSetInteger(OrbVarRec* args, size_t index, int32_t value);
-ORB_API int32_t OrbSetBoolean(OrbVarRec* args, size_t index, int32_t value);
-ORB_API int32_t OrbSetChar(OrbVarRec* args, size_t index, char value);
-ORB_API int32_t OrbSetExtended(OrbVarRec* args, size_t index, double value);
-ORB_API int32_t OrbSetText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 11 */
-ORB_API int32_t OrbSetShortText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 4, cut to 255 */
-ORB_API int32_t OrbSetCharPtr(OrbVarRec* args, size_t index, const char* zeroEnded); /* tag 6, a copy */
-ORB_API int32_t OrbSetCurrency(OrbVarRec* args, size_t index, int64_t units); /* tag 12, units of 1/10000 */
-ORB_API int32_t OrbSetInt64(OrbVarRec* args, size_t index, int64_t value);
+ORB_API int32_t ORB_CALL OrbSetInteger(OrbVarRec* args, size_t index, int32_t value);
+ORB_API int32_t ORB_CALL OrbSetBoolean(OrbVarRec* args, size_t index, int32_t value);
+ORB_API int32_t ORB_CALL OrbSetChar(OrbVarRec* args, size_t index, char value);
+ORB_API int32_t ORB_CALL OrbSetExtended(OrbVarRec* args, size_t index, double value);
+ORB_API int32_t ORB_CALL OrbSetText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 11 */
+ORB_API int32_t ORB_CALL OrbSetShortText(OrbVarRec* args, size_t index, const char* chars, size_t length); /* tag 4, cut to 255 */
+ORB_API int32_t ORB_CALL OrbSetCharPtr(OrbVarRec* args, size_t index, const char* zeroEnded); /* tag 6, a copy */
+ORB_API int32_t ORB_CALL OrbSetCurrency(OrbVarRec* args, size_t index, int64_t units); /* tag 12, units of 1/10000 */
+ORB_API int32_t ORB_CALL OrbSetInt64(OrbVarRec* args, size_t index, int64_t value);
 /* Drops one reference to the array; with the last one, releases what its elements own and frees it. */
-ORB_API void OrbReleaseArgs(OrbVarRec* args);
+ORB_API void ORB_CALL OrbReleaseArgs(OrbVarRec* args);
 
 #ifdef __cplusplus
 }

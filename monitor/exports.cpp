@@ -6,22 +6,25 @@
 #include <string_view>
 
 #include "include/orbelin.h"
+#include "monitor/library_hooks.h"
 #include "monitor/monitor.h"
 #include "monitor/unitsteps.h"
 #include "monitor/worker.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/lock.h"
 #include "platform/sys/system.h"
 #include "rpc/varrec.h"
 
 static_assert(sizeof(OrbVarRec) == sizeof(rpc::TVarRec));
 static_assert(offsetof(OrbVarRec, Tag) == offsetof(rpc::TVarRec, VType));
+static_assert(sizeof(void*) != 4 || (sizeof(OrbVarRec) == 8 && offsetof(OrbVarRec, Tag) == 4));
 
 namespace {
 
 // The exported functions take turns: calls that a host makes from several threads at once run one after another,
 // and the unload hook waits for a call in progress. Constant-initialised and trivially destructible, so no exit
 // handler touches it.
-constinit std::mutex gCallLock;
+constinit rtl::Lock gCallLock;
 // Set by the unload hook, under the call lock: the state every call works on is gone, so each call that comes
 // later (one that waited behind the call in progress, or one that a thread makes while the process exits) is
 // refused without touching it.
@@ -60,7 +63,9 @@ void AfterForkInChild() {
   gCallLock.unlock();
 }
 
-__attribute__((constructor)) void OrbelinLoad() {
+}  // namespace
+
+void monitor::OnLibraryLoad() {
   try {
     monitor::RunLoadSteps();
     sys::WatchForks(BeforeFork, AfterForkInParent, AfterForkInChild);
@@ -68,7 +73,7 @@ __attribute__((constructor)) void OrbelinLoad() {
   }
 }
 
-__attribute__((destructor)) void OrbelinUnload() {
+void monitor::OnLibraryUnload() {
   try {
     const std::lock_guard turn(gCallLock);
     gUnloaded = true;
@@ -77,11 +82,9 @@ __attribute__((destructor)) void OrbelinUnload() {
   }
 }
 
-}  // namespace
-
 extern "C" {
 
-ORB_API void InitMonitor(void) {
+ORB_API void ORB_CALL InitMonitor(void) {
   const std::lock_guard turn(gCallLock);
   if (gUnloaded || !monitor::LoadFailure().IsEmpty()) return;
   try {
@@ -90,7 +93,7 @@ ORB_API void InitMonitor(void) {
   }
 }
 
-ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
+ORB_API void ORB_CALL GetReport(const char* configFile, uint8_t kind, const OrbVarRec* args, char** resultText,
                        int32_t* resultCode) {
   char* ignoredText = nullptr;
   char*& text = resultText ? *resultText : ignoredText;
@@ -124,7 +127,7 @@ ORB_API void GetReport(const char* configFile, uint8_t kind, const OrbVarRec* ar
   if (resultCode) *resultCode = code;
 }
 
-ORB_API void CloseMonitor(void) {
+ORB_API void ORB_CALL CloseMonitor(void) {
   const std::lock_guard turn(gCallLock);
   SetLastError(gUnloaded ? kUnloading : "");
   tLastRaised = false;
@@ -136,8 +139,8 @@ ORB_API void CloseMonitor(void) {
   }
 }
 
-ORB_API const char* OrbLastError(void) { return tLastError; }
+ORB_API const char* ORB_CALL OrbLastError(void) { return tLastError; }
 
-ORB_API int32_t OrbLastReportRaised(void) { return tLastRaised ? 1 : 0; }
+ORB_API int32_t ORB_CALL OrbLastReportRaised(void) { return tLastRaised ? 1 : 0; }
 
 }  // extern "C"

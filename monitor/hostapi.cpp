@@ -8,6 +8,7 @@
 #include "platform/rtl/ansistring.h"
 #include "platform/rtl/dynarray.h"
 #include "platform/rtl/float80.h"
+#include "platform/rtl/sharedheap.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void ReleaseElement(OrbVarRec& element) {
     case ORB_VK_CHARPTR:
     case ORB_VK_CURRENCY:
     case ORB_VK_INT64:
-      std::free(element.Value.Pointer);
+      rtl::sharedheap::Free(element.Value.Pointer);
       break;
     case ORB_VK_STRING: rtl::textraw::Release(element.Value.Text); break;
     default: break;
@@ -43,11 +44,11 @@ int32_t SetScalar(OrbVarRec* args, size_t index, uint8_t tag, Store store) {
   return 0;
 }
 
-// Stores a malloc'ed copy of `size` bytes as the payload.
+// Stores a copy, from the shared heap, of `size` bytes as the payload.
 int32_t SetBlock(OrbVarRec* args, size_t index, uint8_t tag, const void* bytes, size_t size) {
   OrbVarRec* e = Element(args, index);
   if (!e) return -1;
-  void* block = std::malloc(size);
+  void* block = rtl::sharedheap::Allocate(size);
   if (!block) return -1;
   std::memcpy(block, bytes, size);
   ReleaseElement(*e);
@@ -60,15 +61,15 @@ int32_t SetBlock(OrbVarRec* args, size_t index, uint8_t tag, const void* bytes, 
 
 extern "C" {
 
-ORB_API const char* OrbReportKindName(uint8_t kind) { return monitor::ReportKindTableName(kind); }
+ORB_API const char* ORB_CALL OrbReportKindName(uint8_t kind) { return monitor::ReportKindTableName(kind); }
 
-ORB_API int32_t OrbReportKindByName(const char* name) {
+ORB_API int32_t ORB_CALL OrbReportKindByName(const char* name) {
   if (!name) return -1;
   auto kind = monitor::ReportKindByName(name);
   return kind ? *kind : -1;
 }
 
-ORB_API char* OrbNewText(const char* chars, size_t length) {
+ORB_API char* ORB_CALL OrbNewText(const char* chars, size_t length) {
   if (length == 0 || !chars) return nullptr;
   try {
     char* text = rtl::textraw::Allocate(length);
@@ -79,11 +80,11 @@ ORB_API char* OrbNewText(const char* chars, size_t length) {
   }
 }
 
-ORB_API size_t OrbTextLength(const char* text) { return rtl::textraw::Length(text); }
+ORB_API size_t ORB_CALL OrbTextLength(const char* text) { return rtl::textraw::Length(text); }
 
-ORB_API void OrbReleaseText(char* text) { rtl::textraw::Release(text); }
+ORB_API void ORB_CALL OrbReleaseText(char* text) { rtl::textraw::Release(text); }
 
-ORB_API OrbVarRec* OrbNewArgs(size_t count) {
+ORB_API OrbVarRec* ORB_CALL OrbNewArgs(size_t count) {
   if (count == 0) return nullptr;
   try {
     void* array = nullptr;
@@ -94,26 +95,26 @@ ORB_API OrbVarRec* OrbNewArgs(size_t count) {
   }
 }
 
-ORB_API size_t OrbArgsLength(const OrbVarRec* args) { return rtl::arrayraw::Length(args); }
+ORB_API size_t ORB_CALL OrbArgsLength(const OrbVarRec* args) { return rtl::arrayraw::Length(args); }
 
-ORB_API int32_t OrbSetInteger(OrbVarRec* args, size_t index, int32_t value) {
+ORB_API int32_t ORB_CALL OrbSetInteger(OrbVarRec* args, size_t index, int32_t value) {
   return SetScalar(args, index, ORB_VK_INTEGER, [&](OrbVarRec& e) { e.Value.Integer = value; });
 }
 
-ORB_API int32_t OrbSetBoolean(OrbVarRec* args, size_t index, int32_t value) {
+ORB_API int32_t ORB_CALL OrbSetBoolean(OrbVarRec* args, size_t index, int32_t value) {
   return SetScalar(args, index, ORB_VK_BOOLEAN, [&](OrbVarRec& e) { e.Value.Boolean = value ? 1 : 0; });
 }
 
-ORB_API int32_t OrbSetChar(OrbVarRec* args, size_t index, char value) {
+ORB_API int32_t ORB_CALL OrbSetChar(OrbVarRec* args, size_t index, char value) {
   return SetScalar(args, index, ORB_VK_CHAR, [&](OrbVarRec& e) { e.Value.Char = value; });
 }
 
-ORB_API int32_t OrbSetExtended(OrbVarRec* args, size_t index, double value) {
+ORB_API int32_t ORB_CALL OrbSetExtended(OrbVarRec* args, size_t index, double value) {
   const rtl::Float80 f = rtl::Float80::FromDouble(value);
   return SetBlock(args, index, ORB_VK_EXTENDED, f.bytes.data(), f.bytes.size());
 }
 
-ORB_API int32_t OrbSetText(OrbVarRec* args, size_t index, const char* chars, size_t length) {
+ORB_API int32_t ORB_CALL OrbSetText(OrbVarRec* args, size_t index, const char* chars, size_t length) {
   OrbVarRec* e = Element(args, index);
   if (!e || (length && !chars)) return -1;
   char* text = nullptr;
@@ -127,26 +128,26 @@ ORB_API int32_t OrbSetText(OrbVarRec* args, size_t index, const char* chars, siz
   return 0;
 }
 
-ORB_API int32_t OrbSetShortText(OrbVarRec* args, size_t index, const char* chars, size_t length) {
+ORB_API int32_t ORB_CALL OrbSetShortText(OrbVarRec* args, size_t index, const char* chars, size_t length) {
   if (length && !chars) return -1;
   const rtl::ShortString s(std::string_view(chars ? chars : "", length));
   return SetBlock(args, index, ORB_VK_SHORTSTRING, s.Bytes(), 1 + s.length);
 }
 
-ORB_API int32_t OrbSetCharPtr(OrbVarRec* args, size_t index, const char* zeroEnded) {
+ORB_API int32_t ORB_CALL OrbSetCharPtr(OrbVarRec* args, size_t index, const char* zeroEnded) {
   const char* s = zeroEnded ? zeroEnded : "";
   return SetBlock(args, index, ORB_VK_CHARPTR, s, std::strlen(s) + 1);
 }
 
-ORB_API int32_t OrbSetCurrency(OrbVarRec* args, size_t index, int64_t units) {
+ORB_API int32_t ORB_CALL OrbSetCurrency(OrbVarRec* args, size_t index, int64_t units) {
   return SetBlock(args, index, ORB_VK_CURRENCY, &units, sizeof units);
 }
 
-ORB_API int32_t OrbSetInt64(OrbVarRec* args, size_t index, int64_t value) {
+ORB_API int32_t ORB_CALL OrbSetInt64(OrbVarRec* args, size_t index, int64_t value) {
   return SetBlock(args, index, ORB_VK_INT64, &value, sizeof value);
 }
 
-ORB_API void OrbReleaseArgs(OrbVarRec* args) {
+ORB_API void ORB_CALL OrbReleaseArgs(OrbVarRec* args) {
   if (!args) return;
   rtl::BlockHeader* header = rtl::HeaderOf(args);
   const intptr_t count = header->refCount.load(std::memory_order_acquire);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "numeric/numeric.h"
+#include "platform/rtl/uint128.h"
 
 namespace numeric::rounding {
 
@@ -71,7 +72,7 @@ inline int64_t Quotient(uint8_t roundMode, int64_t a, int64_t b) {
 // u / 2^(63+l), which is at most 1 / 10^k while u <= 2^(63+l) / 10^k, too little to pass the next integer. That
 // bound covers every magnitude up to 2^63 plus a rounding bias below 10^k (checked below). As l >= 4, the shift
 // passes 64 bits: only the high word of the product is needed.
-__extension__ typedef unsigned __int128 UInt128;
+using UInt128 = rtl::UInt128;
 
 struct PowerOf10Reciprocals {
   uint64_t multiplier[kMaxNumericScale + 1];

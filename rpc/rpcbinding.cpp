@@ -11,6 +11,7 @@
 #include "platform/rtl/dynarray.h"
 #include "platform/sys/system.h"
 #include "rpc/netdescriptors.h"
+#include "platform/rtl/sharedheap.h"
 
 namespace rpc {
 
@@ -95,11 +96,11 @@ int32_t ReallocProc(void** block, int32_t size) {
   return Guarded([&] {
     if (!block || size < 0) throw rtl::ERangeError();
     if (size == 0) {
-      std::free(*block);
+      rtl::sharedheap::Free(*block);
       *block = nullptr;
       return;
     }
-    void* resized = std::realloc(*block, static_cast<size_t>(size));
+    void* resized = rtl::sharedheap::Reallocate(*block, static_cast<size_t>(size));
     if (!resized) throw rtl::EOutOfMemory();
     *block = resized;
   });

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/rtl/dynarray.h"
+#include "platform/sys/system.h"
 
 namespace rpc {
 namespace {
@@ -71,7 +72,7 @@ TEST(CallRemote, ServerNamesAreCutTo255Characters) {
   ASSERT_TRUE(NvServerStart(server));
   const std::string name(255, 'S');
   const std::string mapping = name + "=127.0.0.1:" + std::to_string(NvServerPort(server));
-  setenv("NORVANE_SERVERS", mapping.c_str(), 1);
+  sys::SetEnvironment("NORVANE_SERVERS", mapping.c_str());
   RegisterPersistentProcs();
   const rtl::ShortString station("Till7");
   ASSERT_TRUE(RPCInit(station.Bytes(), ""));
@@ -90,7 +91,7 @@ TEST(CallRemote, ServerNamesAreCutTo255Characters) {
   ReleaseValues(args);
   RPCFinalize();
   NvServerDestroy(server);
-  unsetenv("NORVANE_SERVERS");
+  sys::SetEnvironment("NORVANE_SERVERS", nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "errors/exceptions.h"
+#include "platform/rtl/sharedheap.h"
 
 namespace rpc {
 namespace {
@@ -27,7 +28,7 @@ bool HasNoOwnershipRule(uint8_t tag) {
 [[noreturn]] void NotImplemented() { throw errors::tInterfacedException("not implemented."); }
 
 void* CopyBlock(const void* source, size_t size) {
-  void* block = std::malloc(size);
+  void* block = rtl::sharedheap::Allocate(size);
   if (!block) throw rtl::EOutOfMemory();
   std::memcpy(block, source, size);
   return block;
@@ -100,7 +101,7 @@ void ReleaseValues(tVarRecDinamicArray& values) {
       case vkCharPtr:
       case vkCurrency:
       case vkInt64:
-        std::free(v.VPointer);
+        rtl::sharedheap::Free(v.VPointer);
         v.VWord = 0;
         break;
       case vkString:

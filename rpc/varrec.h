@@ -64,6 +64,8 @@ struct TVarRec {
 };
 static_assert(sizeof(TVarRec) == 2 * sizeof(void*));
 static_assert(offsetof(TVarRec, VType) == sizeof(void*));
+// On every 32-bit build (the Windows DLL, -m32), the layout the network's programs use: 8 bytes, the tag at 4.
+static_assert(sizeof(void*) != 4 || (sizeof(TVarRec) == 8 && offsetof(TVarRec, VType) == 4));
 
 using tVarRecDinamicArray = rtl::DynArray<TVarRec>;
 

@@ -11,6 +11,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/sharedheap.h"
 
 namespace storage {
 
@@ -19,7 +20,7 @@ using rpc::TVarRec;
 namespace {
 
 void* NewBlock(size_t size) {
-  void* block = std::malloc(size ? size : 1);
+  void* block = rtl::sharedheap::Allocate(size ? size : 1);
   if (!block) throw rtl::EOutOfMemory();
   return block;
 }
@@ -44,7 +45,7 @@ void ReleaseStoredValues(tErVarRecDinamicArray& values) {
       case rpc::vkShortString:
       case rpc::vkCharPtr:
       case rpc::vkCurrency:
-      case rpc::vkInt64: std::free(v.VPointer); break;
+      case rpc::vkInt64: rtl::sharedheap::Free(v.VPointer); break;
       case rpc::vkObject: delete v.VObject; break;
       case rpc::vkString: rtl::textraw::Release(v.VAnsiString); break;
       default: break;
@@ -136,7 +137,7 @@ void ReadStoredValue(rtl::TStream& stream, TVarRec& value) {
       try {
         stream.ReadBuffer(block, length);
       } catch (...) {
-        std::free(block);
+        rtl::sharedheap::Free(block);
         throw;
       }
       block[length] = '\0';

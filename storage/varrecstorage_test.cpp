@@ -1,7 +1,6 @@
 #include "storage/varrecstorage.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,13 +14,7 @@
 #include "errors/errorfacade.h"
 #include "errors/exceptions.h"
 #include "platform/classes/registry.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#include <sanitizer/allocator_interface.h>
-#define ORB_SANITIZER_HEAP 1
-#endif
-#endif
+#include "storage/heapinuse_testing.h"
 
 namespace storage {
 namespace {
@@ -54,16 +47,6 @@ TVarRec ReadBack(const std::string& bytes) {
   TVarRec value;
   ReadStoredValue(s, value);
   return value;
-}
-
-// The bytes the heap has handed out and not taken back.
-size_t HeapInUse() {
-#ifdef ORB_SANITIZER_HEAP
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-#endif
 }
 
 TVarRec Tagged(uint8_t tag, void* pointer = nullptr) {
@@ -252,6 +235,19 @@ class TMeasuredStorage : public tVarRecsStorage {
   }
   static inline size_t peak = 0;
 };
+
+// The measure of the tests above and below sees what the library allocates and gives back (a text of the shared
+// heap beside an object of the C++ heap).
+TEST_F(Storage, TheHeapMeasureSeesTheLibrarysBlocks) {
+  const size_t before = HeapInUse();
+  {
+    const rtl::AnsiString large(1 << 20, 'x');
+    auto small = std::make_unique<tVarRecsStorage>();
+    small->Values.SetLength(1);
+    EXPECT_GE(HeapInUse() - before, size_t{1} << 20);
+  }
+  EXPECT_LT(static_cast<int64_t>(HeapInUse()) - static_cast<int64_t>(before), 1000);
+}
 
 // Values nested in one another read in place: the deepest read holds little more than the payload, whatever the
 // depth (each level's copy of its bytes would hold a hundred times the payload here).

@@ -1,8 +1,6 @@
 // A form of panels written with the object stream here and read back by another process (panelform_reader),
 // which paints it on its own headless screen: both show the same pixels.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -12,26 +10,12 @@
 #include "components/registration.h"
 #include "platform/gfx/png.h"
 #include "platform/rtl/stream.h"
+#include "platform/sys/process_testing.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_testing.h"
 
 namespace {
-
-// Runs the program with the arguments and answers its exit status (-1: it did not end normally).
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct LibraryUnits {
   LibraryUnits() {
@@ -61,7 +45,7 @@ TEST(PanelStream, AFormOfPanelsReadBackInAnotherProcessPaintsTheSamePixels) {
     standart::WriteObject(&form, nullptr, out, "*");
   }
   std::remove(shot.c_str());
-  ASSERT_EQ(RunProgram({PANELFORM_READER_PATH, stream, shot}), 0);
+  ASSERT_EQ(sys::testing::RunProgram({PANELFORM_READER_PATH, stream, shot}), 0);
 
   gfx::TBitmap read;
   read.LoadFromFile(shot.c_str());

@@ -1,8 +1,5 @@
 // Faults on the way to the server: nobody listening, no server named, a server that goes away, one that never
 // answers, and peers that send garbage.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "qualmex32.h"
 #include "travix32.h"
 #include "tests/fixture.h"
+#include "platform/sys/system.h"
 
 namespace orbtest {
 namespace {
@@ -20,8 +18,8 @@ using Faults = MonitorTest;
 // Lowers the kernel's time-out for one test; read when the kernel initialises.
 class ShortTimeOut {
  public:
-  ShortTimeOut() { setenv("NORVANE_MAX_TIMEOUT_MS", "300", 1); }
-  ~ShortTimeOut() { unsetenv("NORVANE_MAX_TIMEOUT_MS"); }
+  ShortTimeOut() { sys::SetEnvironment("NORVANE_MAX_TIMEOUT_MS", "300"); }
+  ~ShortTimeOut() { sys::SetEnvironment("NORVANE_MAX_TIMEOUT_MS", nullptr); }
 };
 
 TEST_F(Faults, NoServerListeningAnswersOneEveryTime) {
@@ -116,7 +114,7 @@ TEST_F(Faults, APeerThatNeverAnswersTimesOut) {
   ShortTimeOut shortTimeOut;
   RawServer silent([](int fd) {
     char buffer[512];
-    while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+    while (Receive(fd, buffer, sizeof buffer) > 0) {
     }
   });
   const std::string config = dir_.File("silent.ini");
@@ -187,7 +185,7 @@ void ServeGarbage(int fd, const Garbage& garbage, int good) {
       WriteAll(fd, ReplyFrame(request, std::string(1, '\0') + U32(0)));
     } else {
       WriteAll(fd, garbage.reply(request));
-      shutdown(fd, SHUT_WR);
+      ShutdownSending(fd);
     }
   }
 }

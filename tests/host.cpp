@@ -1,7 +1,8 @@
 #include "tests/host.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include "tests/library_loader.h"
 
 namespace orbtest {
 
@@ -31,15 +32,16 @@ Value RawTag(uint8_t tag, intptr_t word) { return Make(Value::Raw, word, 0, {}, 
 namespace {
 template <typename Fn>
 void Find(void* handle, const char* name, Fn& fn) {
-  fn = reinterpret_cast<Fn>(dlsym(handle, name));
+  fn = reinterpret_cast<Fn>(LibrarySymbol(handle, name));
   ASSERT_NE(fn, nullptr) << name;
 }
 }  // namespace
 
 Host::Host() {
-  handle_ = dlopen(ORBELIN_PATH, RTLD_NOW | RTLD_LOCAL);
+  std::string error;
+  handle_ = LoadLibraryAt(ORBELIN_PATH, error);
   if (!handle_) {
-    ADD_FAILURE() << "cannot load " << ORBELIN_PATH << ": " << dlerror();
+    ADD_FAILURE() << "cannot load " << ORBELIN_PATH << ": " << error;
     return;
   }
   Find(handle_, "InitMonitor", init_);
@@ -76,11 +78,9 @@ void Host::Close() { close_(); }
 
 bool Host::Unload() {
   if (!handle_) return true;
-  dlclose(handle_);
+  void* handle = handle_;
   handle_ = nullptr;
-  void* still = dlopen(ORBELIN_PATH, RTLD_NOW | RTLD_NOLOAD);
-  if (still) dlclose(still);
-  return still == nullptr;
+  return UnloadLibrary(handle, ORBELIN_PATH);
 }
 
 Result Host::Report(const std::string& configFile, uint8_t kind, const std::vector<Value>& args) {

@@ -13,6 +13,7 @@
 #include "rpc/netdescriptors.h"
 #include "rpc/rpcbinding.h"
 #include "tests/servers.h"
+#include "platform/sys/system.h"
 
 namespace orbtest {
 namespace {
@@ -24,7 +25,7 @@ class Objects : public testing::Test {
     rpc::RegisterPersistentProcs();
     rpc::RegisterNetDescriptors();
     const std::string servers = "RELAYHUB=127.0.0.1:" + std::to_string(hub_.Port());
-    setenv("NORVANE_SERVERS", servers.c_str(), 1);
+    sys::SetEnvironment("NORVANE_SERVERS", servers.c_str());
     const rtl::ShortString station("Bar2");
     ASSERT_EQ(RPCInit(station.Bytes(), ""), 1);
   }

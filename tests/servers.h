@@ -1,6 +1,7 @@
 // Real servers for the end-to-end tests, all on free loopback ports: the kernel's own server half with test
 // procedures, raw sockets that misbehave, and the demo central server as a child process. Also temporary
-// folders, configuration files and log reading.
+// folders, configuration files and log reading. Sockets are ints on both systems (a Winsock SOCKET of the 32-bit
+// system fits one).
 #pragma once
 
 #include <sys/types.h>
@@ -101,6 +102,13 @@ class RawServer {
   std::vector<std::thread> connections_;
   std::vector<int> fds_;
 };
+
+// The socket calls the tests make themselves (servers_posix.cpp / servers_win32.cpp): end our sending side; receive
+// (bytes, 0 when the peer closed, negative on an error).
+void ShutdownSending(int fd);
+long Receive(int fd, char* buffer, size_t size);
+// True under Wine, which differs from Windows in a few file semantics.
+bool RunningUnderWine();
 
 // Reads one whole frame (header and body, bodies up to 1 MiB); empty when the peer closed or sent junk.
 std::string ReadFrame(int fd);

@@ -1,7 +1,5 @@
 // The client half's C entry points. No exception leaves them: failures become return values and the per-thread
 // error text.
-#include <pthread.h>
-
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -9,6 +7,7 @@
 
 #include "netlibs/norvane/client_kernel.h"
 #include "netlibs/norvane/last_error.h"
+#include "netlibs/norvane/library_hooks.h"
 #include "netlibs/norvane/memory_transport.h"
 #include "netlibs/norvane/module_registry.h"
 #include "norvane.h"
@@ -44,32 +43,32 @@ bool InitKernel(const unsigned char* shortStation, const char* configFile, std::
   return true;
 }
 
-void BeforeFork() {
+}  // namespace
+
+void norvane::OnLibraryLoad() {}
+
+void norvane::BeforeFork() {
   ModuleRegistry::Instance().BeforeFork();
   ClientKernel::Instance().BeforeFork();
 }
-void AfterForkInParent() {
+void norvane::AfterForkInParent() {
   ClientKernel::Instance().AfterForkInParent();
   ModuleRegistry::Instance().AfterFork();
 }
-void AfterForkInChild() {
+void norvane::AfterForkInChild() {
   ClientKernel::Instance().AfterForkInChild();
   ModuleRegistry::Instance().AfterFork();
 }
 
-__attribute__((constructor)) void WatchForks() { pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild); }
-
 // The kernel's state is never destroyed, since hosts may call while the process exits; unloading the library closes
 // its connections and frees what it holds instead.
-__attribute__((destructor)) void ReleaseOnUnload() {
+void norvane::OnLibraryUnload() {
   try {
     ClientKernel::Instance().Release();
     ModuleRegistry::Instance().Clear();
   } catch (...) {
   }
 }
-
-}  // namespace
 
 extern "C" {
 

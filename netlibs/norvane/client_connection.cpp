@@ -107,8 +107,10 @@ bool ClientConnection::Exchange(const std::vector<uint8_t>& frame, uint32_t call
   const std::vector<uint8_t>& received = keepFrame ? reply.frame : inbox_;
   if (!DecodeReplyBody(received.data() + kHeaderSize, h.bodyLength, reply, why, keepFrame))
     return Fail("malformed reply from server " + quoted() + ": " + why, error);
-  // Bytes past the reply answer nothing we asked: the connection is out of step and is not used again.
-  if (received.size() > frameSize) fd_.Reset();
+  // Bytes past the reply answer nothing we asked: the connection is out of step and is not used again. Nor is one
+  // whose server refused the request as malformed and is ending it: where the end of the stream may come after the
+  // reply (Windows sends them apart), the next request would otherwise go into the closing connection.
+  if (received.size() > frameSize || (!reply.ok && IsMalformedRequestText(reply.error))) fd_.Reset();
   if (inbox_.capacity() > kKeptInboxBytes) std::vector<uint8_t>().swap(inbox_);
   return true;
 }

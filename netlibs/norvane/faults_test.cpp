@@ -1,6 +1,3 @@
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -22,7 +19,7 @@ class Faults : public ::testing::Test {
  protected:
   void SetUp() override { RegisterModules(); }
   void TearDown() override {
-    ::unsetenv("NORVANE_MAX_TIMEOUT_MS");
+    UnsetEnv("NORVANE_MAX_TIMEOUT_MS");
     RPCFinalize();
   }
 };
@@ -47,7 +44,7 @@ TEST_F(Faults, RefusedConnectionFailsAtOnce) {
 
 TEST_F(Faults, SilentServerCallEndsAtTheLowestTimeOut) {
   FakeServer silent([](uint32_t) { return std::string(); }, /*answer=*/false);
-  ::setenv("NORVANE_MAX_TIMEOUT_MS", "200", 1);
+  SetEnv("NORVANE_MAX_TIMEOUT_MS", "200", 1);
   InitWith(ServerLine("SILENT", silent.port()) + "MaxTimeoutMs=5000\n");
   CallResult r = Call("SILENT", "Echo", {IntegerArg(1)}, 300000);
   EXPECT_FALSE(r.ok);
@@ -104,47 +101,47 @@ TEST_F(Faults, ServerAnswersBadRequestsWithAnErrorAndKeepsServingOthers) {
        "malformed request: empty procedure name"},
   };
   for (const Case& c : cases) {
-    const int fd = ConnectRaw(server.port());
+    const Socket fd = ConnectRaw(server.port());
     SendRaw(fd, c.bytes);
     EXPECT_EQ(c.error, ErrorTextOfReply(ReadUntilClosed(fd))) << c.what;
-    ::close(fd);
+    CloseRaw(fd);
   }
 
   // Half frames: the peer goes away mid-header or mid-body; the server just drops the connection.
   for (const std::string& half : {Header("NVRQ", 1, 100).substr(0, 7), Header("NVRQ", 1, 100) + "0123456789"}) {
-    const int fd = ConnectRaw(server.port());
+    const Socket fd = ConnectRaw(server.port());
     SendRaw(fd, half);
-    ::shutdown(fd, SHUT_WR);
+    ShutdownRaw(fd);
     EXPECT_EQ("", ReadUntilClosed(fd));
-    ::close(fd);
+    CloseRaw(fd);
   }
 
   // One client stalls mid-frame while another is served; a well-formed raw request gets a proper reply.
-  const int stalled = ConnectRaw(server.port());
+  const Socket stalled = ConnectRaw(server.port());
   SendRaw(stalled, Header("NVRQ", 1, 100));
   InitWith(ServerLine("RELAYHUB", server.port()));
   CallResult r = Call("RELAYHUB", "Station");
   EXPECT_TRUE(r.ok) << r.error;
-  const int good = ConnectRaw(server.port());
+  const Socket good = ConnectRaw(server.port());
   SendRaw(good, Header("NVRQ", 77, echo.size()) + echo);
-  ::shutdown(good, SHUT_WR);
+  ShutdownRaw(good);
   EXPECT_EQ(Header("NVRP", 77, 5) + std::string("\0", 1) + Le32(0), ReadUntilClosed(good));
-  ::close(good);
-  ::close(stalled);
+  CloseRaw(good);
+  CloseRaw(stalled);
 }
 
 TEST_F(Faults, RequestsThatArriveTogetherAreAnsweredInTurn) {
   TestServer server;
   const std::string echo = RequestBody("Orbix", "Echo", "", 0);
   const std::string request = Header("NVRQ", 5, echo.size()) + echo;
-  const int fd = ConnectRaw(server.port());
+  const Socket fd = ConnectRaw(server.port());
   // The second request and half of a third in one write: the server serves the first two and then sees the peer
   // go away mid-frame.
   SendRaw(fd, request + Header("NVRQ", 6, echo.size()) + echo + request.substr(0, 20));
-  ::shutdown(fd, SHUT_WR);
+  ShutdownRaw(fd);
   const std::string ok0 = std::string("\0", 1) + Le32(0);
   EXPECT_EQ(Header("NVRP", 5, 5) + ok0 + Header("NVRP", 6, 5) + ok0, ReadUntilClosed(fd));
-  ::close(fd);
+  CloseRaw(fd);
 }
 
 TEST_F(Faults, AReplyFollowedByStrayBytesIsStillTaken) {
@@ -238,10 +235,10 @@ TEST_F(Faults, AClientRefusesToSendMoreValuesThanAServerTakesWithTheServersText)
   std::string values;
   for (uint32_t i = 0; i < tooMany; ++i) values += std::string("\0", 1) + Le32(7);
   const std::string body = RequestBody("Orbix", "Echo", values, tooMany);
-  const int fd = ConnectRaw(server.port());
+  const Socket fd = ConnectRaw(server.port());
   SendRaw(fd, Header("NVRQ", 3, static_cast<uint32_t>(body.size())) + body);
   EXPECT_EQ(refused.error, ErrorTextOfReply(ReadUntilClosed(fd)));
-  ::close(fd);
+  CloseRaw(fd);
 }
 
 void Big(void*, const char*, const NvArg*, int32_t, NvReply* reply) {

@@ -239,7 +239,13 @@ bool Finished(const ByteReader& r, std::string& error) {
 
 std::string ValueCountText(uint64_t count) { return "value count " + std::to_string(count) + " exceeds the frame"; }
 
-std::string MalformedRequestText(std::string_view why) { return "malformed request: " + std::string(why); }
+namespace {
+constexpr std::string_view kMalformedRequest = "malformed request: ";
+}  // namespace
+
+std::string MalformedRequestText(std::string_view why) { return std::string(kMalformedRequest) + std::string(why); }
+
+bool IsMalformedRequestText(std::string_view text) { return text.starts_with(kMalformedRequest); }
 
 bool IsWireTag(uint8_t tag) {
   switch (tag) {

@@ -29,6 +29,8 @@ inline constexpr uint32_t kMaxValues = 1u << 20;  // values in one frame
 std::string ValueCountText(uint64_t count);
 // The error reply of a server to a request it cannot take, and what a client answers when it refuses to send one.
 std::string MalformedRequestText(std::string_view why);
+// Whether an error text is such a refusal. A server ends the connection after one (the framing may be out of step).
+bool IsMalformedRequestText(std::string_view text);
 inline constexpr size_t kExtendedSize = 10;
 
 // One value as it travels, kept small because a frame may hold many. `number` holds the integer-like payloads

@@ -28,16 +28,16 @@ static_assert(std::is_standard_layout_v<MemoryTransport>);
 
 MemoryTransport* Self(ITransportStream* s) { return reinterpret_cast<MemoryTransport*>(s); }
 
-uint32_t AddRef(ITransportStream* s) { return Self(s)->refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint32_t NV_STDCALL AddRef(ITransportStream* s) { return Self(s)->refs.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-uint32_t Release(ITransportStream* s) {
+uint32_t NV_STDCALL Release(ITransportStream* s) {
   MemoryTransport* t = Self(s);
   const uint32_t left = t->refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (left == 0) delete t;
   return left;
 }
 
-int32_t QueryInterface(ITransportStream* s, const NvGuid* iid, void** out) {
+int32_t NV_STDCALL QueryInterface(ITransportStream* s, const NvGuid* iid, void** out) {
   if (!out) return NV_E_POINTER;
   *out = nullptr;
   if (!iid) return NV_E_POINTER;
@@ -47,7 +47,7 @@ int32_t QueryInterface(ITransportStream* s, const NvGuid* iid, void** out) {
   return NV_S_OK;
 }
 
-int32_t Read(ITransportStream* s, void* buffer, int32_t count) {
+int32_t NV_STDCALL Read(ITransportStream* s, void* buffer, int32_t count) {
   MemoryTransport* t = Self(s);
   const int64_t size = static_cast<int64_t>(t->bytes.size());
   if (!buffer || count <= 0 || t->position >= size) return 0;
@@ -67,7 +67,7 @@ bool GrowTo(MemoryTransport* t, size_t size) {
   }
 }
 
-int32_t Write(ITransportStream* s, const void* buffer, int32_t count) {
+int32_t NV_STDCALL Write(ITransportStream* s, const void* buffer, int32_t count) {
   MemoryTransport* t = Self(s);
   if (!buffer || count <= 0 || t->position >= kTransportCeiling) return 0;
   const int32_t n = std::min(count, kTransportCeiling - t->position);
@@ -77,7 +77,7 @@ int32_t Write(ITransportStream* s, const void* buffer, int32_t count) {
   return n;
 }
 
-int32_t Seek(ITransportStream* s, int32_t offset, uint16_t origin) {
+int32_t NV_STDCALL Seek(ITransportStream* s, int32_t offset, uint16_t origin) {
   MemoryTransport* t = Self(s);
   int64_t base;
   switch (origin) {
@@ -92,7 +92,7 @@ int32_t Seek(ITransportStream* s, int32_t offset, uint16_t origin) {
   return t->position;
 }
 
-void SetSize(ITransportStream* s, int32_t newSize) {
+void NV_STDCALL SetSize(ITransportStream* s, int32_t newSize) {
   MemoryTransport* t = Self(s);
   if (newSize < 0 || newSize > kTransportCeiling) return;
   const size_t size = static_cast<size_t>(newSize);

@@ -1,12 +1,5 @@
 #include "netlibs/norvane/rpc_server.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -104,11 +97,7 @@ bool RpcServer::Start(std::string& error) {
     error = "the server is not listening (NvServerListen first)";
     return false;
   }
-  wake_ = Fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (!wake_.Valid()) {
-    error = "cannot make the stop signal: " + ErrnoText(errno);
-    return false;
-  }
+  if (!stop_.Make(error)) return false;
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   running_ = true;
   return true;
@@ -117,12 +106,11 @@ bool RpcServer::Start(std::string& error) {
 void RpcServer::Stop() {
   std::lock_guard lock(stateMutex_);
   if (running_) {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_.Get(), &one, sizeof one);
+    stop_.Raise();
     acceptThread_.join();
     for (auto& c : connections_) c->thread.join();
     connections_.clear();
-    wake_.Reset();
+    stop_.Reset();
     running_ = false;
   }
   listener_.Reset();
@@ -141,23 +129,22 @@ void RpcServer::ReapFinished() {
 }
 
 void RpcServer::AcceptLoop() {
-  const int wake = wake_.Get();
+  const Socket wake = stop_.WaitHandle();
   for (;;) {
-    const IoStatus s = WaitFor(listener_.Get(), POLLIN, Clock::now() + std::chrono::seconds(1), wake);
+    const IoStatus s = WaitFor(listener_.Get(), sys::kReadable, Clock::now() + std::chrono::seconds(1), wake);
     if (s == IoStatus::Stopped) return;
     ReapFinished();
     if (s != IoStatus::Ok) continue;
-    Fd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    Fd fd(sys::Accept(listener_.Get()));
     if (!fd.Valid()) {
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      if (sys::Kind(sys::LastError()) == sys::ErrorKind::OutOfResources) {
         // Out of descriptors: back off instead of spinning on a listener that stays readable.
-        if (WaitFor(wake, POLLIN, Clock::now() + std::chrono::milliseconds(100), -1) == IoStatus::Ok) return;
+        if (WaitFor(wake, sys::kReadable, Clock::now() + std::chrono::milliseconds(100), -1) == IoStatus::Ok) return;
       }
       continue;
     }
     if (connections_.size() >= kMaxServerConnections) continue;  // refused by closing at once
-    const int one = 1;
-    ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sys::SetNoDelay(fd.Get());
     auto connection = std::make_unique<Connection>();
     connection->fd = std::move(fd);
     Connection& c = *connection;
@@ -174,7 +161,7 @@ void RpcServer::AcceptLoop() {
   }
 }
 
-void RpcServer::SendError(int fd, uint32_t callId, const std::string& text) {
+void RpcServer::SendError(Socket fd, uint32_t callId, const std::string& text) {
   Reply reply;
   reply.ok = false;
   reply.error = text;
@@ -182,27 +169,27 @@ void RpcServer::SendError(int fd, uint32_t callId, const std::string& text) {
   int err = 0;
   // The reply and the end of our side travel together, so that a client that has read the reply finds the
   // connection ended and does not send its next request into it.
-  if (SendAll(fd, frame.data(), frame.size(), Clock::now() + kLingerTime, wake_.Get(), err, /*more=*/true) !=
+  if (SendAll(fd, frame.data(), frame.size(), Clock::now() + kLingerTime, stop_.WaitHandle(), err, /*more=*/true) !=
       IoStatus::Ok)
     return;
   // Closing with unread input would reset the connection and could destroy the reply before the peer reads it:
   // end our side, then discard what the peer still sends for a short while.
-  ::shutdown(fd, SHUT_WR);
+  sys::ShutdownSending(fd);
   const Deadline deadline = Clock::now() + kLingerTime;
   uint8_t sink[4096];
   for (size_t drained = 0; drained < kLingerBytes; drained += sizeof sink) {
-    if (RecvExact(fd, sink, sizeof sink, deadline, wake_.Get(), err) != IoStatus::Ok) return;
+    if (RecvExact(fd, sink, sizeof sink, deadline, stop_.WaitHandle(), err) != IoStatus::Ok) return;
   }
 }
 
 void RpcServer::Serve(Connection& connection) {
-  const int fd = connection.fd.Get();
-  const int wake = wake_.Get();
+  const Socket fd = connection.fd.Get();
+  const Socket wake = stop_.WaitHandle();
   // Bytes read and not yet served. A read may bring the start of the next request (a client may send it before
   // the reply to the first); it waits here for its turn.
   std::vector<uint8_t> inbox;
   for (;;) {
-    if (inbox.empty() && WaitFor(fd, POLLIN, kNoDeadline, wake) != IoStatus::Ok) return;
+    if (inbox.empty() && WaitFor(fd, sys::kReadable, kNoDeadline, wake) != IoStatus::Ok) return;
     Deadline deadline = Clock::now() + kFrameTimeout;
     int err = 0;
     if (ReadAtLeast(fd, inbox, kHeaderSize, kSmallRequestSlack, deadline, wake, err) != IoStatus::Ok) return;

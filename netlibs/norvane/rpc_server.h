@@ -60,7 +60,7 @@ class RpcServer {
   void AcceptLoop();
   void Serve(Connection& connection);
   Reply Dispatch(const Request& request);
-  void SendError(int fd, uint32_t callId, const std::string& text);
+  void SendError(Socket fd, uint32_t callId, const std::string& text);
   void ReapFinished();
 
   std::mutex procMutex_;
@@ -68,7 +68,7 @@ class RpcServer {
 
   std::mutex stateMutex_;  // Listen, Start, Stop
   Fd listener_;
-  Fd wake_;  // eventfd, readable once Stop begins
+  sys::StopSignal stop_;  // raised once Stop begins
   std::atomic<uint16_t> port_{0};
   std::atomic<uint32_t> maxFrame_{kFrameCeiling};
   bool running_ = false;

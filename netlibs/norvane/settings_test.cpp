@@ -17,13 +17,13 @@ const char* const kEnvNames[] = {"NORVANE_SERVERS", "NORVANE_CONFIG", "NORVANE_M
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* n : kEnvNames) ::unsetenv(n);
+    for (const char* n : kEnvNames) UnsetEnv(n);
     RegisterModules();
     live_ = std::make_unique<TestServer>();
     dead_ = UnusedPort();
   }
   void TearDown() override {
-    for (const char* n : kEnvNames) ::unsetenv(n);
+    for (const char* n : kEnvNames) UnsetEnv(n);
     RPCFinalize();
   }
   // True when NAME reaches the live server.
@@ -48,8 +48,8 @@ TEST_F(Settings, EmptyStationNameIsRefused) {
 
 TEST_F(Settings, InitReadsTheEnvironmentAndItsConfigFile) {
   TempFile file("[norvane]\n  Second = " + LiveAddress() + "\n");
-  ::setenv("NORVANE_SERVERS", (" First=" + LiveAddress() + " ; ;Third=[::1]:1 ").c_str(), 1);
-  ::setenv("NORVANE_CONFIG", file.path().c_str(), 1);
+  SetEnv("NORVANE_SERVERS", (" First=" + LiveAddress() + " ; ;Third=[::1]:1 ").c_str(), 1);
+  SetEnv("NORVANE_CONFIG", file.path().c_str(), 1);
   ASSERT_EQ(1, RPCInit(Short("Orbix").get(), "")) << NvGetLastError();
   EXPECT_TRUE(Reaches("FIRST"));
   EXPECT_TRUE(Reaches("second"));
@@ -58,7 +58,7 @@ TEST_F(Settings, InitReadsTheEnvironmentAndItsConfigFile) {
 
 TEST_F(Settings, InitExPrefersItsFileAndFallsBackToTheEnvironment) {
   // The same name in both places: the file's address wins. A name only in the environment still resolves.
-  ::setenv("NORVANE_SERVERS", ("RELAYHUB=" + DeadAddress() + ";ONLYENV=" + LiveAddress()).c_str(), 1);
+  SetEnv("NORVANE_SERVERS", ("RELAYHUB=" + DeadAddress() + ";ONLYENV=" + LiveAddress()).c_str(), 1);
   TempFile file("[Config]\nServer=RELAYHUB\nRELAYHUB=" + DeadAddress() + "\n; comment\n[NORVANE]\nRelayHub=" +
                 LiveAddress() + "\nrelayhub=" + DeadAddress() + "\n[Other]\nONLYENV=" + DeadAddress() + "\n");
   ASSERT_EQ(1, RPCInitEx(Short("Orbix").get(), file.path().c_str())) << NvGetLastError();
@@ -67,10 +67,10 @@ TEST_F(Settings, InitExPrefersItsFileAndFallsBackToTheEnvironment) {
 }
 
 TEST_F(Settings, MissingFileIsNotFatal) {
-  ::setenv("NORVANE_SERVERS", ("RELAYHUB=" + LiveAddress()).c_str(), 1);
+  SetEnv("NORVANE_SERVERS", ("RELAYHUB=" + LiveAddress()).c_str(), 1);
   ASSERT_EQ(1, RPCInitEx(Short("Orbix").get(), "/nonexistent/orbelin.ini")) << NvGetLastError();
   EXPECT_TRUE(Reaches("RELAYHUB"));
-  ::setenv("NORVANE_CONFIG", "/nonexistent/either.ini", 1);
+  SetEnv("NORVANE_CONFIG", "/nonexistent/either.ini", 1);
   EXPECT_EQ(1, RPCInit(Short("Orbix").get(), ""));
 }
 
@@ -92,10 +92,10 @@ TEST_F(Settings, MalformedSettingsFailTheInit) {
       {"NORVANE_MAX_FRAME_BYTES", "10", "frame limit"},
   };
   for (const Case& c : cases) {
-    ::setenv(c.env, c.value, 1);
+    SetEnv(c.env, c.value, 1);
     EXPECT_EQ(0, RPCInit(Short("Orbix").get(), "")) << c.value;
     EXPECT_NE(std::string::npos, std::string(NvGetLastError()).find(c.error)) << NvGetLastError();
-    ::unsetenv(c.env);
+    UnsetEnv(c.env);
   }
   TempFile bad("[Norvane]\nMaxTimeoutMs=-5\n");
   EXPECT_EQ(0, RPCInitEx(Short("Orbix").get(), bad.path().c_str()));
@@ -118,7 +118,7 @@ TEST_F(Settings, AnInitThatNamesNoServerFailsAndKeepsTheEarlierOne) {
        "no server names: neither the [Norvane] section of /nonexistent/orbelin.ini" + fromFile},
       {withoutNames, "no server names: neither the [Norvane] section of " + withoutNames + fromFile},
   };
-  ::setenv("NORVANE_CONFIG", "/nonexistent/either.ini", 1);  // an environment setting that names no server either
+  SetEnv("NORVANE_CONFIG", "/nonexistent/either.ini", 1);  // an environment setting that names no server either
   for (const auto& c : cases) {
     const int32_t ready = c.file.empty() ? RPCInit(Short("Orbix").get(), "")
                                          : RPCInitEx(Short("Orbix").get(), c.file.c_str());

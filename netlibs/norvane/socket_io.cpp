@@ -1,14 +1,6 @@
 #include "netlibs/norvane/socket_io.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -24,38 +16,6 @@ int PollTimeoutMs(Deadline deadline) {
   return static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX));
 }
 
-void SetNoDelay(int fd) {
-  const int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-struct AddrInfoList {
-  addrinfo* head = nullptr;
-  ~AddrInfoList() {
-    if (head) ::freeaddrinfo(head);
-  }
-};
-
-bool Resolve(const std::string& host, uint16_t port, bool passive, AddrInfoList& out, std::string& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
-  const std::string service = std::to_string(port);
-  const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &out.head);
-  if (rc != 0 || !out.head) {
-    error = "cannot resolve \"" + host + "\": " + ::gai_strerror(rc);
-    return false;
-  }
-  return true;
-}
-
-// Whether a read would not block: bytes, the end of the stream or an error are there.
-bool Pending(int fd) {
-  uint8_t byte;
-  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-}
-
 }  // namespace
 
 Fd& Fd::operator=(Fd&& other) noexcept {
@@ -66,81 +26,82 @@ Fd& Fd::operator=(Fd&& other) noexcept {
   return *this;
 }
 
-int Fd::Release() {
-  const int fd = fd_;
-  fd_ = -1;
+Socket Fd::Release() {
+  const Socket fd = fd_;
+  fd_ = sys::kNoSocket;
   return fd;
 }
 
 void Fd::Reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  sys::Close(fd_);
+  fd_ = sys::kNoSocket;
 }
 
-std::string ErrnoText(int err) {
-  char buffer[128];
-  return std::string(::strerror_r(err, buffer, sizeof buffer));
-}
+std::string ErrnoText(int err) { return sys::ErrorText(err); }
 
-IoStatus WaitFor(int fd, short events, Deadline deadline, int wakeFd) {
-  pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
-  const nfds_t count = wakeFd >= 0 ? 2 : 1;
+IoStatus WaitFor(Socket fd, short events, Deadline deadline, Socket wakeFd) {
+  sys::WaitEntry entries[2] = {{fd, events, 0}, {wakeFd, sys::kReadable, 0}};
+  const size_t count = wakeFd != sys::kNoSocket ? 2 : 1;
   for (;;) {
-    const int rc = ::poll(fds, count, PollTimeoutMs(deadline));
+    const int rc = sys::WaitAny(entries, count, PollTimeoutMs(deadline));
     if (rc < 0) {
-      if (errno == EINTR) continue;
+      if (sys::Kind(sys::LastError()) == sys::ErrorKind::Interrupted) continue;
       return IoStatus::Failed;
     }
-    if (count == 2 && fds[1].revents != 0) return IoStatus::Stopped;
-    if (fds[0].revents != 0) return IoStatus::Ok;
+    if (count == 2 && entries[1].found != 0) return IoStatus::Stopped;
+    if (entries[0].found != 0) return IoStatus::Ok;
     if (rc == 0 && Clock::now() >= deadline) return IoStatus::TimedOut;
   }
 }
 
-IoStatus SendAll(int fd, const void* data, size_t size, Deadline deadline, int wakeFd, int& err, bool more) {
+IoStatus SendAll(Socket fd, const void* data, size_t size, Deadline deadline, Socket wakeFd, int& err, bool more) {
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0));
-    if (n > 0) {
-      p += n;
-      size -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const IoStatus s = WaitFor(fd, POLLOUT, deadline, wakeFd);
-      if (s != IoStatus::Ok) return s;
-      continue;
-    }
-    err = n < 0 ? errno : EPIPE;
-    return err == EPIPE || err == ECONNRESET ? IoStatus::Closed : IoStatus::Failed;
-  }
-  return IoStatus::Ok;
-}
-
-IoStatus RecvExact(int fd, void* data, size_t size, Deadline deadline, int wakeFd, int& err) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::recv(fd, p, size, MSG_DONTWAIT);
+    const long n = sys::Send(fd, p, size, more);
     if (n > 0) {
       p += n;
       size -= static_cast<size_t>(n);
       continue;
     }
     if (n == 0) return IoStatus::Closed;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      const IoStatus s = WaitFor(fd, POLLIN, deadline, wakeFd);
+    err = sys::LastError();
+    const sys::ErrorKind kind = sys::Kind(err);
+    if (kind == sys::ErrorKind::Interrupted) continue;
+    if (kind == sys::ErrorKind::WouldBlock) {
+      const IoStatus s = WaitFor(fd, sys::kWritable, deadline, wakeFd);
       if (s != IoStatus::Ok) return s;
       continue;
     }
-    err = errno;
-    return err == ECONNRESET ? IoStatus::Closed : IoStatus::Failed;
+    return kind == sys::ErrorKind::Reset ? IoStatus::Closed : IoStatus::Failed;
   }
   return IoStatus::Ok;
 }
 
-IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, int wakeFd,
+IoStatus RecvExact(Socket fd, void* data, size_t size, Deadline deadline, Socket wakeFd, int& err) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (size > 0) {
+    const long n = sys::Receive(fd, p, size);
+    if (n > 0) {
+      p += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0) return IoStatus::Closed;
+    const int error = sys::LastError();
+    const sys::ErrorKind kind = sys::Kind(error);
+    if (kind == sys::ErrorKind::Interrupted) continue;
+    if (kind == sys::ErrorKind::WouldBlock) {
+      const IoStatus s = WaitFor(fd, sys::kReadable, deadline, wakeFd);
+      if (s != IoStatus::Ok) return s;
+      continue;
+    }
+    err = error;
+    return kind == sys::ErrorKind::Reset ? IoStatus::Closed : IoStatus::Failed;
+  }
+  return IoStatus::Ok;
+}
+
+IoStatus ReadAtLeast(Socket fd, std::vector<uint8_t>& buffer, size_t need, size_t slack, Deadline deadline, Socket wakeFd,
                      int& err, std::chrono::microseconds spin, bool* spinMissed) {
   constexpr size_t kStep = 64 * 1024;
   if (spinMissed) *spinMissed = false;
@@ -161,69 +122,70 @@ IoStatus ReadAtLeast(int fd, std::vector<uint8_t>& buffer, size_t need, size_t s
     // Large bodies come in steps that double while the peer keeps sending; small ones with the slack behind them.
     const size_t ask = missing > kStep ? std::min(missing, std::max(kStep, have)) : missing + slack;
     if (buffer.size() < have + ask) buffer.resize(have + ask);
-    const ssize_t n = ::recv(fd, buffer.data() + have, ask, MSG_DONTWAIT);
+    const long n = sys::Receive(fd, buffer.data() + have, ask);
     if (n > 0) {
       have += static_cast<size_t>(n);
       continue;
     }
     if (n == 0) return finish(IoStatus::Closed);
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      err = errno;
-      return finish(err == ECONNRESET ? IoStatus::Closed : IoStatus::Failed);
+    const int error = sys::LastError();
+    const sys::ErrorKind kind = sys::Kind(error);
+    if (kind == sys::ErrorKind::Interrupted) continue;
+    if (kind != sys::ErrorKind::WouldBlock) {
+      err = error;
+      return finish(kind == sys::ErrorKind::Reset ? IoStatus::Closed : IoStatus::Failed);
     }
     if (spinning) {
       // A near peer often answers within microseconds: look again for a while before paying for a sleep and a
       // wake-up. Once per read.
       spinning = false;
       const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-      if (sys::SpinUntil([fd] { return Pending(fd); }, std::min(spin, left))) continue;
-      if (spinMissed && sys::MaySpin()) *spinMissed = true;
+      if (::sys::SpinUntil([fd] { return sys::ReceiveReady(fd); }, std::min(spin, left))) continue;
+      if (spinMissed && ::sys::MaySpin()) *spinMissed = true;
     }
-    const IoStatus s = WaitFor(fd, POLLIN, deadline, wakeFd);
+    const IoStatus s = WaitFor(fd, sys::kReadable, deadline, wakeFd);
     if (s != IoStatus::Ok) return finish(s);
   }
   return finish(IoStatus::Ok);
 }
 
-bool LooksAlive(int fd) {
-  pollfd p{fd, POLLIN, 0};
+bool LooksAlive(Socket fd) {
+  sys::WaitEntry entry{fd, sys::kReadable, 0};
   int rc;
-  do rc = ::poll(&p, 1, 0);
-  while (rc < 0 && errno == EINTR);
+  do rc = sys::WaitAny(&entry, 1, 0);
+  while (rc < 0 && sys::Kind(sys::LastError()) == sys::ErrorKind::Interrupted);
   return rc == 0;
 }
 
 IoStatus ConnectTo(const Endpoint& endpoint, Deadline deadline, Fd& out, std::string& error) {
-  AddrInfoList list;
-  if (!Resolve(endpoint.host, endpoint.port, false, list, error)) return IoStatus::Failed;
+  if (!sys::Start(error)) return IoStatus::Failed;
+  sys::AddressList list;
+  if (!sys::Resolve(endpoint.host, endpoint.port, false, list, error)) return IoStatus::Failed;
   const std::string where = endpoint.host + ":" + std::to_string(endpoint.port);
-  int lastErr = ECONNREFUSED;
-  for (addrinfo* ai = list.head; ai; ai = ai->ai_next) {
-    Fd fd(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
+  int lastErr = sys::RefusedError();
+  for (const sys::Address& a : list.addresses) {
+    Fd fd(sys::Open(a.family, a.type, a.protocol));
     if (!fd.Valid()) {
-      lastErr = errno;
+      lastErr = sys::LastError();
       continue;
     }
-    if (::connect(fd.Get(), ai->ai_addr, ai->ai_addrlen) != 0) {
-      if (errno != EINPROGRESS) {
-        lastErr = errno;
+    if (const int rc = sys::Connect(fd.Get(), a.Sockaddr(), a.length); rc != 0) {
+      if (sys::Kind(rc) != sys::ErrorKind::InProgress) {
+        lastErr = rc;
         continue;
       }
-      const IoStatus s = WaitFor(fd.Get(), POLLOUT, deadline, -1);
+      const IoStatus s = WaitFor(fd.Get(), sys::kWritable, deadline, -1);
       if (s == IoStatus::TimedOut) {
         error = "time-out while connecting to " + where;
         return s;
       }
-      int soError = 0;
-      socklen_t len = sizeof soError;
-      if (s != IoStatus::Ok || ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+      const int soError = s == IoStatus::Ok ? sys::PendingError(fd.Get()) : sys::LastError();
       if (soError != 0) {
         lastErr = soError;
         continue;
       }
     }
-    SetNoDelay(fd.Get());
+    sys::SetNoDelay(fd.Get());
     out = std::move(fd);
     return IoStatus::Ok;
   }
@@ -232,26 +194,22 @@ IoStatus ConnectTo(const Endpoint& endpoint, Deadline deadline, Fd& out, std::st
 }
 
 bool ListenOn(const std::string& host, uint16_t port, Fd& out, uint16_t& boundPort, std::string& error) {
-  AddrInfoList list;
-  if (!Resolve(host, port, true, list, error)) return false;
+  if (!sys::Start(error)) return false;
+  sys::AddressList list;
+  if (!sys::Resolve(host, port, true, list, error)) return false;
   int lastErr = 0;
-  for (addrinfo* ai = list.head; ai; ai = ai->ai_next) {
-    Fd fd(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
+  for (const sys::Address& a : list.addresses) {
+    Fd fd(sys::Open(a.family, a.type, a.protocol));
     if (!fd.Valid()) {
-      lastErr = errno;
+      lastErr = sys::LastError();
       continue;
     }
-    const int one = 1;
-    ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd.Get(), ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd.Get(), 128) != 0) {
-      lastErr = errno;
+    sys::SetReuseAddress(fd.Get());
+    if (!sys::BindAndListen(fd.Get(), a.Sockaddr(), a.length, 128)) {
+      lastErr = sys::LastError();
       continue;
     }
-    sockaddr_storage bound{};
-    socklen_t len = sizeof bound;
-    ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&bound), &len);
-    boundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    boundPort = sys::LocalPort(fd.Get());
     out = std::move(fd);
     return true;
   }

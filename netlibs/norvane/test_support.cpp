@@ -1,11 +1,5 @@
 #include "netlibs/norvane/test_support.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +8,8 @@
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+
+#include "netlibs/norvane/socket_io.h"
 
 namespace nvtest {
 namespace {
@@ -64,15 +60,18 @@ void Station(void*, const char* station, const NvArg*, int32_t, NvReply* reply) 
 }
 void Throw(void*, const char*, const NvArg*, int32_t, NvReply*) { throw std::runtime_error("thrown text"); }
 
-bool WaitReadable(int fd, int wake, int timeoutMs) {
-  pollfd p[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-  return ::poll(p, 2, timeoutMs) > 0 && p[1].revents == 0 && p[0].revents != 0;
+namespace sys = norvane::sys;
+
+bool WaitReadable(Socket fd, Socket wake, int timeoutMs) {
+  sys::WaitEntry p[2] = {{fd, sys::kReadable, 0}, {wake, sys::kReadable, 0}};
+  return sys::WaitAny(p, 2, timeoutMs) > 0 && p[1].found == 0 && p[0].found != 0;
 }
 
-bool ReadExact(int fd, int wake, char* p, size_t n) {
+bool ReadExact(Socket fd, Socket wake, char* p, size_t n) {
   while (n > 0) {
     if (!WaitReadable(fd, wake, 5000)) return false;
-    const ssize_t got = ::recv(fd, p, n, 0);
+    const long got = sys::Receive(fd, p, n);
+    if (got < 0 && sys::Kind(sys::LastError()) == sys::ErrorKind::WouldBlock) continue;
     if (got <= 0) return false;
     p += got;
     n -= static_cast<size_t>(got);
@@ -86,19 +85,11 @@ uint32_t ReadLe32(const std::string& s, size_t at) {
   return v;
 }
 
-int LoopbackListener(uint16_t& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  port = ntohs(a.sin_port);
-  return fd;
+Socket LoopbackListener(uint16_t& port) {
+  norvane::Fd fd;
+  std::string error;
+  if (!norvane::ListenOn("127.0.0.1", 0, fd, port, error)) return sys::kNoSocket;
+  return fd.Release();
 }
 
 }  // namespace
@@ -178,36 +169,57 @@ TestServer::~TestServer() { NvServerDestroy(server_); }
 
 void TestServer::Stop() { NvServerStop(server_); }
 
-int ConnectRaw(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  EXPECT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a));
-  timeval tv{2, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  return fd;
+Socket ConnectRaw(uint16_t port) {
+  norvane::Fd fd;
+  std::string error;
+  EXPECT_EQ(norvane::IoStatus::Ok,
+            norvane::ConnectTo({"127.0.0.1", port}, norvane::Clock::now() + std::chrono::seconds(10), fd, error))
+      << error;
+  return fd.Release();
 }
 
-void SendRaw(int fd, const std::string& bytes) {
-  EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL));
+void SendRaw(Socket fd, const std::string& bytes) {
+  int err = 0;
+  EXPECT_EQ(norvane::IoStatus::Ok, norvane::SendAll(fd, bytes.data(), bytes.size(), norvane::kNoDeadline, -1, err));
 }
 
-std::string ReadUntilClosed(int fd) {
+std::string ReadUntilClosed(Socket fd) {
   std::string out;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (!WaitReadable(fd, -1, 2000)) return out;
+    const long n = sys::Receive(fd, buffer, sizeof buffer);
+    if (n < 0 && sys::Kind(sys::LastError()) == sys::ErrorKind::WouldBlock) continue;
     if (n <= 0) return out;
     out.append(buffer, static_cast<size_t>(n));
   }
 }
 
+void CloseRaw(Socket fd) { sys::Close(fd); }
+void ShutdownRaw(Socket fd) { sys::ShutdownSending(fd); }
+
 uint16_t UnusedPort() {
   uint16_t port = 0;
-  ::close(LoopbackListener(port));
+  sys::Close(LoopbackListener(port));
   return port;
+}
+
+// The C runtime's environment, which the kernel reads with getenv: _putenv_s on Windows, where an empty value
+// removes the name.
+void SetEnv(const char* name, const char* value, int) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  ::setenv(name, value, 1);
+#endif
+}
+
+void UnsetEnv(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  ::unsetenv(name);
+#endif
 }
 
 std::string Le32(uint32_t v) {
@@ -238,34 +250,35 @@ std::string ErrorTextOfReply(const std::string& frame) {
 
 FakeServer::FakeServer(std::function<std::string(uint32_t)> reply, bool answer) {
   listener_ = LoopbackListener(port_);
-  EXPECT_GE(listener_, 0);
-  EXPECT_EQ(0, ::pipe(wake_));
+  EXPECT_NE(listener_, sys::kNoSocket);
+  std::string error;
+  EXPECT_TRUE(wake_.Make(error)) << error;
   thread_ = std::thread([this, reply = std::move(reply), answer] {
-    if (!WaitReadable(listener_, wake_[0], -1)) return;
-    const int fd = ::accept(listener_, nullptr, nullptr);
-    if (fd < 0) return;
+    const Socket wake = wake_.WaitHandle();
+    if (!WaitReadable(listener_, wake, -1)) return;
+    const Socket fd = sys::Accept(listener_);
+    if (fd == sys::kNoSocket) return;
     std::string header(16, '\0');
-    if (ReadExact(fd, wake_[0], header.data(), header.size())) {
+    if (ReadExact(fd, wake, header.data(), header.size())) {
       std::string body(ReadLe32(header, 12), '\0');
-      if (ReadExact(fd, wake_[0], body.data(), body.size()) && answer) {
+      if (ReadExact(fd, wake, body.data(), body.size()) && answer) {
         const std::string bytes = reply(ReadLe32(header, 8));
-        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        int err = 0;
+        norvane::SendAll(fd, bytes.data(), bytes.size(), norvane::kNoDeadline, wake, err);
       }
       if (!answer) {  // hold the connection open, silent, until the test ends
-        pollfd p{wake_[0], POLLIN, 0};
-        ::poll(&p, 1, -1);
+        sys::WaitEntry p{wake, sys::kReadable, 0};
+        sys::WaitAny(&p, 1, -1);
       }
     }
-    ::close(fd);
+    sys::Close(fd);
   });
 }
 
 FakeServer::~FakeServer() {
-  EXPECT_EQ(1, ::write(wake_[1], "x", 1));
+  wake_.Raise();
   thread_.join();
-  ::close(listener_);
-  ::close(wake_[0]);
-  ::close(wake_[1]);
+  sys::Close(listener_);
 }
 
 }  // namespace nvtest

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "heap_module.h"
+#include "netlibs/norvane/socket_system.h"
 #include "norvane.h"
 
 namespace nvtest {
+
+using norvane::sys::Socket;
 
 // ---- The client module --------------------------------------------------------------------------------------
 // Handles of two modules: one with object procedures, one without.
@@ -94,10 +97,17 @@ class TestServer {
 };
 
 // ---- Raw sockets ---------------------------------------------------------------------------------------------
-int ConnectRaw(uint16_t port);  // blocking socket; asserts success
-void SendRaw(int fd, const std::string& bytes);
-std::string ReadUntilClosed(int fd);  // everything the peer sends until it closes (2 s cap per read)
+Socket ConnectRaw(uint16_t port);  // asserts success
+void SendRaw(Socket fd, const std::string& bytes);
+std::string ReadUntilClosed(Socket fd);  // everything the peer sends until it closes (2 s cap per read)
+void ShutdownRaw(Socket fd);  // ends our sending side
+void CloseRaw(Socket fd);
 uint16_t UnusedPort();  // a loopback port nobody listens on
+
+// The process's environment, as setenv and unsetenv change it (the third argument of setenv is ignored: values are
+// always replaced).
+void SetEnv(const char* name, const char* value, int replace = 1);
+void UnsetEnv(const char* name);
 
 // Frame bytes built by hand, little-endian.
 std::string Le32(uint32_t v);
@@ -116,8 +126,8 @@ class FakeServer {
   uint16_t port() const { return port_; }
 
  private:
-  int listener_ = -1;
-  int wake_[2] = {-1, -1};
+  Socket listener_ = norvane::sys::kNoSocket;
+  norvane::sys::StopSignal wake_;
   uint16_t port_ = 0;
   std::thread thread_;
 };

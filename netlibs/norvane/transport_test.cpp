@@ -13,13 +13,13 @@ extern "C" size_t NvCheckVtblSlotsC(void);
 // namespace: the compiler must not assume that no object of it can exist.
 class TransportCpp {
  public:
-  virtual int32_t QueryInterface(const NvGuid* iid, void** out) = 0;
-  virtual uint32_t AddRef() = 0;
-  virtual uint32_t Release() = 0;
-  virtual int32_t Read(void* buffer, int32_t count) = 0;
-  virtual int32_t Write(const void* buffer, int32_t count) = 0;
-  virtual int32_t Seek(int32_t offset, uint16_t origin) = 0;
-  virtual void SetSize(int32_t newSize) = 0;
+  virtual int32_t NV_STDCALL QueryInterface(const NvGuid* iid, void** out) = 0;
+  virtual uint32_t NV_STDCALL AddRef() = 0;
+  virtual uint32_t NV_STDCALL Release() = 0;
+  virtual int32_t NV_STDCALL Read(void* buffer, int32_t count) = 0;
+  virtual int32_t NV_STDCALL Write(const void* buffer, int32_t count) = 0;
+  virtual int32_t NV_STDCALL Seek(int32_t offset, uint16_t origin) = 0;
+  virtual void NV_STDCALL SetSize(int32_t newSize) = 0;
 };
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-#include <unistd.h>
 
 #include "netlibs/qualmex/qualmex_test_support.h"
+#include "netlibs/qualmex/system.h"
 
 extern "C" int32_t QualmexHeaderCheckInfoSize(void);
 
@@ -31,7 +31,7 @@ TEST(ErrorInfo, BlockHoldsTheLastRecordOfTheThread) {
   EXPECT_EQ(GetU32(info + QUALMEX_INFO_OS_ERROR), 13u);
   EXPECT_EQ(GetU32(info + QUALMEX_INFO_CALLER_CONTEXT), 0x11223344u);
   EXPECT_EQ(GetU32(info + QUALMEX_INFO_EXCEPTION_ADDRESS), 0x55667788u);
-  EXPECT_EQ(GetU32(info + QUALMEX_INFO_THREAD_ID), static_cast<uint32_t>(gettid()));
+  EXPECT_EQ(GetU32(info + QUALMEX_INFO_THREAD_ID), qualmex::os::CurrentThreadId());
   EXPECT_EQ(GetU32(info + QUALMEX_INFO_MARK), 1u);
   EXPECT_EQ(GetShortText(info + QUALMEX_INFO_EXCEPTION), "EFoo:bar");
   ClearErrorSpecials(6301);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -45,10 +43,9 @@ TEST(ErrorRecord, NullFlagIsAllowed) {
 
 // The record sits at the very end of readable memory: any read past its 533 bytes faults.
 TEST(ErrorRecord, FullLengthTextsNeverReadPastTheRecord) {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* area = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(area, MAP_FAILED);
-  ASSERT_EQ(mprotect(static_cast<char*>(area) + page, page, PROT_NONE), 0);
+  size_t page = 0;
+  void* area = MapPageBeforeGuard(page);
+  ASSERT_NE(area, nullptr);
   auto* rec = static_cast<unsigned char*>(area) + page - QUALMEX_ERROR_REC_SIZE;
 
   Record r = MakeRecord(RecordFields{}.Code(6404).OsError(2));
@@ -72,7 +69,7 @@ TEST(ErrorRecord, FullLengthTextsNeverReadPastTheRecord) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(": " + std::string(255, 'm') + " | os 2: "), std::string::npos);
   EXPECT_TRUE(lines[0].ends_with(" | exception " + std::string(255, 'm')));
-  munmap(area, 2 * page);
+  UnmapPageBeforeGuard(area, page);
 }
 
 TEST(ErrorRecord, ProcessingKeepsTheCallersErrno) {

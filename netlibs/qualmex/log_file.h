@@ -8,16 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
+#include "netlibs/qualmex/system.h"
 
 namespace qualmex {
 
-// Thread-safe. Each Append is one write() under the lock, so lines never interleave. The size is tracked from the
+// Thread-safe. Each Append is one write under the lock, so lines never interleave. The size is tracked from the
 // file's size at open plus what this object wrote: the file is assumed to be written by this process only. A file
 // that was removed, or moved away and replaced, while it was open (log rotation by another program, a cleaned
 // folder) is opened again under the path before the next line, and made again when it is missing. Whether the path
 // still names the open file is asked of an inotify watch on the file (a read that finds no event), and looked up
-// again only after an event; without inotify, the path is looked up before every line.
+// again only after an event; without inotify (and on Windows, which has no such watch on one file), the path is
+// looked up before every line.
 class LogFile {
  public:
   LogFile() = default;
@@ -39,7 +40,7 @@ class LogFile {
   void Close();
 
   // Around fork: the lock is held across it, and the child, whose inotify descriptor would share its events with
-  // the parent's, makes a watch of its own before its next line.
+  // the parent's, makes a watch of its own.
   void BeforeFork();
   void AfterForkInParent();
   void AfterForkInChild();
@@ -53,7 +54,6 @@ class LogFile {
   bool UnchangedSinceLastLookLocked();
   // Watches the open file for being removed, moved or replaced; without success the path is looked up per line.
   void WatchLocked();
-  void UnwatchLocked();
   void CloseLocked();
   void RotateLocked();
   size_t LineLimitLocked() const;
@@ -62,11 +62,9 @@ class LogFile {
   // Counts changes of the file, the path and the limits; written with mutex_ held, read without it.
   std::atomic<uint64_t> generation_{1};
   std::string path_;  // empty: no log set
-  int fd_ = -1;
-  dev_t device_ = 0;  // identity of the open file
-  ino_t inode_ = 0;
-  int notifyFd_ = -1;  // inotify instance, made with the first watch
-  int watch_ = -1;     // the watch on the open file, or -1
+  os::File file_ = os::kNoFile;
+  os::FileIdentity identity_;  // of the open file
+  os::FileWatch watch_;        // on the open file, when the system has such watches
   uint64_t size_ = 0;
   int32_t maxFileSize_ = 0;
   int32_t maxLineSize_ = 0;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,7 @@ TEST(LogFile, RotatesToOneOlderCopyAtTheCap) {
   TempFolder folder;
   const std::string log = folder.File("rot.log");
   const std::string older = log + ".1";
-  std::ofstream(older) << "stale copy\n";
+  std::ofstream(older, std::ios::binary) << "stale copy\n";
   constexpr int32_t kCap = 400;
   ASSERT_EQ(PointLog(log, kCap, 65536), QUALMEX_OK);
 
@@ -84,7 +85,7 @@ TEST(LogFile, SamePathKeepsAppendingAndANewPathTakesOver) {
   TempFolder folder;
   const std::string first = folder.File("first.log");
   const std::string second = folder.File("second.log");
-  std::ofstream(first) << "kept\n";
+  std::ofstream(first, std::ios::binary) << "kept\n";
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(PointLog(first), QUALMEX_OK);
     Process(7, "line " + std::to_string(i) + " ");
@@ -149,25 +150,34 @@ TEST(LogFile, AFileRemovedOrMovedAwayIsMadeAgainForTheNextLine) {
   const std::string log = folder.File("gone.log");
   ASSERT_EQ(PointLog(log), QUALMEX_OK);
   Process(7, "line 0 ");
-  fs::remove(log);
-  Process(7, "line 1 ");
-  ASSERT_EQ(ReadLines(log).size(), 1u);
-  EXPECT_EQ(LineIndex(ReadLines(log)[0]), 1);
+  if (RunningUnderWine()) {
+    // Wine keeps a file removed while open under its name until it is closed and reports no pending deletion.
+    std::cout << "Not checked under Wine: a log file removed while open\n";
+    Process(7, "line 1 ");
+  } else {
+    fs::remove(log);
+    Process(7, "line 1 ");
+    ASSERT_EQ(ReadLines(log).size(), 1u);
+    EXPECT_EQ(LineIndex(ReadLines(log)[0]), 1);
+  }
 
   const std::string moved = folder.File("gone.log.old");  // as a rotating program leaves it
   fs::rename(log, moved);
   Process(7, "line 2 ");
-  EXPECT_EQ(ReadLines(moved).size(), 1u);
+  EXPECT_EQ(ReadLines(moved).size(), RunningUnderWine() ? 2u : 1u);
   ASSERT_EQ(ReadLines(log).size(), 1u);
   EXPECT_EQ(LineIndex(ReadLines(log)[0]), 2);
 
-  // A cleaned folder: lines are lost while it is missing and go to a new file as soon as it is back.
+#ifndef _WIN32
+  // A cleaned folder: lines are lost while it is missing and go to a new file as soon as it is back. (Windows
+  // removes no folder that holds an open file.)
   fs::remove_all(folder.path());
   Process(7, "line 3 ");
   fs::create_directory(folder.path());
   Process(7, "line 4 ");
   ASSERT_EQ(ReadLines(log).size(), 1u);
   EXPECT_EQ(LineIndex(ReadLines(log)[0]), 4);
+#endif
 }
 
 TEST(LogFile, InvalidPathsLeaveTheLogAlone) {

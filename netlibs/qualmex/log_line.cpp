@@ -1,5 +1,7 @@
 #include "netlibs/qualmex/log_line.h"
 
+#include "netlibs/qualmex/system.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -75,7 +77,7 @@ std::string_view LocalDateTime(time_t seconds) {
   LocalSecond& cached = tLocalSecond;
   if (cached.second != seconds || cached.length == 0) {
     tm local{};
-    localtime_r(&seconds, &local);
+    os::LocalTime(seconds, local);
     const int n = std::snprintf(cached.text, sizeof cached.text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
                                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     cached.length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof cached.text - 1);
@@ -103,8 +105,7 @@ size_t FormatLogLine(const ErrorRecord& record, uint32_t threadId, const timespe
     line.PutUnsigned(record.osError);
     line.Put(": ");
     char buffer[256];
-    // GNU strerror_r: returns either `buffer` or a static text, always zero-ended.
-    line.PutEscaped(strerror_r(static_cast<int>(record.osError), buffer, sizeof buffer));
+    line.PutEscaped(os::ErrorText(record.osError, buffer, sizeof buffer));
     if (!record.exceptionDescription.empty()) {
       line.Put(" | exception ");
       line.PutEscaped(record.exceptionDescription);

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <regex>
 #include <string>
 
 #include "netlibs/qualmex/qualmex_test_support.h"
+#include "netlibs/qualmex/system.h"
 
 namespace qualmex::testing {
 namespace {
@@ -34,13 +35,23 @@ TEST(LogLine, TraceLineHasTimeThreadCodeAndMessage) {
   std::smatch m;
   const std::regex format(R"(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})\.\d{3} \[(\d+)\] 43: Orbelin RPCInit before$)");
   ASSERT_TRUE(std::regex_match(line, m, format)) << line;
-  EXPECT_EQ(m[2].str(), std::to_string(gettid()));
+  EXPECT_EQ(m[2].str(), std::to_string(qualmex::os::CurrentThreadId()));
   std::tm local{};
-  ASSERT_NE(strptime(m[1].str().c_str(), "%Y-%m-%d %H:%M:%S", &local), nullptr);
+  ASSERT_EQ(std::sscanf(m[1].str().c_str(), "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
+                        &local.tm_hour, &local.tm_min, &local.tm_sec),
+            6);
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
   local.tm_isdst = -1;
   const std::time_t stamped = std::mktime(&local);
   EXPECT_GE(stamped, before - 1);
   EXPECT_LE(stamped, after + 1);
+}
+
+// The system's own text for an error code, as the library asks for it.
+std::string ErrorTextOf(uint32_t code) {
+  char buffer[256];
+  return qualmex::os::ErrorText(code, buffer, sizeof buffer);
 }
 
 TEST(LogLine, ErrorCodesAddOsErrorAndException) {
@@ -50,12 +61,12 @@ TEST(LogLine, ErrorCodesAddOsErrorAndException) {
   };
   const Case cases[] = {
       {RecordFields{}.Code(99).Message("below").Exception("E:x").OsError(2), "99: below"},
-      {RecordFields{}.Code(100).Message("at").OsError(2), "100: at | os 2: " + std::string(std::strerror(2))},
+      {RecordFields{}.Code(100).Message("at").OsError(2), "100: at | os 2: " + ErrorTextOf(2)},
       {RecordFields{}.Code(331).Message("Can not read such VarRec type 99").Exception("EReadError:Stream read error").OsError(0),
-       "331: Can not read such VarRec type 99 | os 0: " + std::string(std::strerror(0)) +
+       "331: Can not read such VarRec type 99 | os 0: " + ErrorTextOf(0) +
            " | exception EReadError:Stream read error"},
       {RecordFields{}.Code(3806).Message("Orbix:Main thread terminated").OsError(99999),
-       "3806: Orbix:Main thread terminated | os 99999: " + std::string(std::strerror(99999))},
+       "3806: Orbix:Main thread terminated | os 99999: " + ErrorTextOf(99999)},
       {RecordFields{}.Code(-5).Message(""), "-5: "},
   };
   for (const Case& c : cases) {

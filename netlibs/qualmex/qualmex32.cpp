@@ -1,10 +1,6 @@
 // The exported operations of libqualmex32.so over the process-wide log file and code marks.
 #include "qualmex32.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <new>
@@ -14,8 +10,10 @@
 #include "netlibs/qualmex/code_marks.h"
 #include "netlibs/qualmex/error_info.h"
 #include "netlibs/qualmex/error_record.h"
+#include "netlibs/qualmex/library_hooks.h"
 #include "netlibs/qualmex/log_file.h"
 #include "netlibs/qualmex/log_line.h"
+#include "netlibs/qualmex/system.h"
 
 namespace qualmex {
 namespace {
@@ -40,6 +38,23 @@ LibraryState& State() {
   return *state;
 }
 
+uint32_t CallerThreadId() {
+  thread_local const uint32_t id = os::CurrentThreadId();
+  return id;
+}
+
+// A mark that finds no memory is dropped: the code then behaves as unmarked.
+void SetMark(int32_t code, CodeMark mark) {
+  try {
+    State().marks.Set(code, mark);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void OnLibraryLoad() {}
+
 // Around fork the log and the marks are held, so that the child finds them as no other thread left them.
 void BeforeFork() {
   State().marks.BeforeFork();
@@ -54,37 +69,12 @@ void AfterForkInChild() {
   State().marks.AfterForkInChild();
 }
 
-__attribute__((constructor)) void WatchForks() { pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild); }
-
-__attribute__((destructor)) void CloseOnUnload() {
+// The state itself stays: threads of the host may still log while the process exits.
+void OnLibraryUnload() {
   State().log.Close();
   State().marks.Clear();
 }
 
-uint32_t CallerThreadId() {
-  thread_local const uint32_t id = static_cast<uint32_t>(::gettid());
-  return id;
-}
-
-// A mark that finds no memory is dropped: the code then behaves as unmarked.
-void SetMark(int32_t code, CodeMark mark) {
-  try {
-    State().marks.Set(code, mark);
-  } catch (...) {
-  }
-}
-
-// Logging must not disturb the caller's last error.
-class ErrnoKeeper {
- public:
-  ErrnoKeeper() : saved_(errno) {}
-  ~ErrnoKeeper() { errno = saved_; }
-
- private:
-  int saved_;
-};
-
-}  // namespace
 }  // namespace qualmex
 
 using qualmex::CodeMark;
@@ -95,7 +85,7 @@ extern "C" {
 int32_t SetLogFileInfo(int32_t /*reserved*/, const unsigned char* shortPath, int32_t maxFileSize,
                        int32_t maxLineSize) {
   if (shortPath == nullptr) return QUALMEX_ERR_INVALID_ARGUMENT;
-  qualmex::ErrnoKeeper keepErrno;
+  qualmex::os::LastErrorKeeper keepLastError;  // logging must not disturb the caller's last error
   const std::string_view path(reinterpret_cast<const char*>(shortPath + 1), shortPath[0]);
   try {
     return State().log.Point(path, maxFileSize, maxLineSize);
@@ -117,7 +107,7 @@ int32_t ProcessErrorRec(const void* record, uint8_t* raiseFlag, int32_t /*reserv
   qualmex::ErrorRecord decoded;
   if (!qualmex::DecodeErrorRecord(record, decoded)) return QUALMEX_ERR_BAD_RECORD;
 
-  qualmex::ErrnoKeeper keepErrno;
+  qualmex::os::LastErrorKeeper keepLastError;  // logging must not disturb the caller's last error
   try {
     qualmex::LibraryState& state = State();
     const CodeMark mark = state.marks.Get(decoded.code);
@@ -126,8 +116,7 @@ int32_t ProcessErrorRec(const void* record, uint8_t* raiseFlag, int32_t /*reserv
     if (raiseFlag != nullptr && mark == CodeMark::kRaise) *raiseFlag = 1;
     if (mark == CodeMark::kIgnore) return QUALMEX_OK;
 
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec now = qualmex::os::WallClockNow();
     char line[qualmex::kMaxLogLineSize];
     const size_t length = qualmex::FormatLogLine(decoded, threadId, now, line);
     return state.log.Append(line, length);

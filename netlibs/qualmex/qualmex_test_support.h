@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <random>
 #include <stdexcept>
 #include <stdlib.h>
 #include <string>
@@ -100,16 +101,34 @@ inline std::string ReadAll(const std::filesystem::path& path) {
   return out.str();
 }
 
+// What the tests ask the system (system_testing_posix.cpp / _win32.cpp). One readable page followed by one that
+// faults on any touch; null when the system refuses. `page` receives the page size.
+void* MapPageBeforeGuard(size_t& page);
+void UnmapPageBeforeGuard(void* area, size_t page);
+// True under Wine, which differs from Windows in a few file semantics.
+bool RunningUnderWine();
+
 // A fresh folder under the system's temporary folder, removed with its content on destruction.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qualmex-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("qualmex-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+    }
   }
   ~TempFolder() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (path_.empty()) return;
+#ifdef _WIN32
+    // The library's log may still be open in the folder, and Windows removes no folder that holds an open file:
+    // the log is pointed at a file outside it first.
+    PointLog((std::filesystem::temp_directory_path() / "qualmex-tests-idle.log").string());
+#endif
+    std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

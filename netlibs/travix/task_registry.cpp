@@ -1,7 +1,6 @@
 #include "task_registry.h"
 
 #include <pthread.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "platform/sys/spin_wait.h"
+#include "system.h"
 
 namespace travix {
 
@@ -49,7 +49,7 @@ void RunGuarded(TxSynchroProc proc, intptr_t data) noexcept {
 void NameThread(const std::string& name) noexcept {
   if (name.size() < sizeof tlsThreadName && name == tlsThreadName) return;
   tlsThreadName[0] = 0;
-  if (pthread_setname_np(pthread_self(), name.c_str()) != 0) return;
+  if (!SetCurrentThreadName(name.c_str())) return;
   const size_t n = std::min(name.size(), sizeof tlsThreadName - 1);
   std::memcpy(tlsThreadName, name.data(), n);
   tlsThreadName[n] = 0;
@@ -59,7 +59,8 @@ void NameThread(const std::string& name) noexcept {
 // pool thread is idle again, so that the check never keeps the thread from being chosen for the next task.
 void ForgetThreadNameIfChanged() noexcept {
   char current[sizeof tlsThreadName] = {};
-  if (prctl(PR_GET_NAME, current, 0, 0, 0) != 0 || std::strncmp(current, tlsThreadName, sizeof current) != 0)
+  if (!CurrentThreadName(current, sizeof current) ||
+      std::strncmp(current, tlsThreadName, sizeof current) != 0)
     tlsThreadName[0] = 0;
 }
 

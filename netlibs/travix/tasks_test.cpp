@@ -10,9 +10,12 @@
 #include <string>
 #include <thread>
 
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
+#endif
 
+#include "system.h"
 #include "task_test_support.h"
 #include "travix32.h"
 
@@ -135,9 +138,9 @@ TEST(Tasks, TaskNameNamesThePoolThreadWhileItRuns) {
   int step = 0;
   Closure body = [&] {
     char current[16] = {};
-    pthread_getname_np(pthread_self(), current, sizeof current);
+    travix::CurrentThreadName(current, sizeof current);
     seen[step] = current;
-    if (step == 1) pthread_setname_np(pthread_self(), "renamed");
+    if (step == 1) travix::SetCurrentThreadName("renamed");
   };
   for (step = 0; step < 3; ++step) {
     const int32_t task = NewTask(&travix::test::RunClosureTask, 32764, 1, name, reinterpret_cast<intptr_t>(&body), 0);
@@ -147,7 +150,9 @@ TEST(Tasks, TaskNameNamesThePoolThreadWhileItRuns) {
   for (const std::string& s : seen) EXPECT_EQ(s, "reporter");
 }
 
+#ifndef _WIN32
 // A pool thread takes none of the host's signals, but a fault still reaches a handler; the caller's mask is its own.
+// (Windows delivers no signals to threads.)
 TEST(Tasks, PoolThreadsBlockTheHostsSignals) {
   sigset_t before, after, inTask;
   pthread_sigmask(SIG_BLOCK, nullptr, &before);
@@ -160,6 +165,7 @@ TEST(Tasks, PoolThreadsBlockTheHostsSignals) {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) EXPECT_FALSE(sigismember(&inTask, sig)) << sig;
   for (int sig : {SIGINT, SIGUSR1}) EXPECT_EQ(sigismember(&before, sig), sigismember(&after, sig)) << sig;
 }
+#endif
 
 TEST(Tasks, PoolGrowsWhileEveryThreadIsBusy) {
   constexpr int kTasks = 4;

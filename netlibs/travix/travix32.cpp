@@ -1,10 +1,9 @@
 // The C boundary: every exported function turns a C++ failure into its failure value.
 #include "travix32.h"
 
-#include <pthread.h>
-
 #include <string>
 
+#include "library_hooks.h"
 #include "task_registry.h"
 
 using travix::TaskRegistry;
@@ -24,27 +23,26 @@ std::string ThreadNameFor(const unsigned char* shortName) {
   return name.empty() ? std::string("travix") : name;
 }
 
-void BeforeFork() { TaskRegistry::Instance().BeforeFork(); }
-void AfterForkInParent() { TaskRegistry::Instance().AfterForkInParent(); }
-void AfterForkInChild() { TaskRegistry::Instance().AfterForkInChild(); }
+}  // namespace
 
-__attribute__((constructor)) void LoadHook() {
+void travix::OnLibraryLoad() {
   try {
     TaskRegistry::InitFinalScope scope(TaskRegistry::Instance());
-    pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
   } catch (...) {
   }
 }
 
+void travix::BeforeFork() { TaskRegistry::Instance().BeforeFork(); }
+void travix::AfterForkInParent() { TaskRegistry::Instance().AfterForkInParent(); }
+void travix::AfterForkInChild() { TaskRegistry::Instance().AfterForkInChild(); }
+
 // Stops every pool thread so that none runs in this library's code once it is unmapped.
-__attribute__((destructor)) void UnloadHook() {
+void travix::OnLibraryUnload() {
   try {
     TaskRegistry::Instance().Unload();
   } catch (...) {
   }
 }
-
-}  // namespace
 
 extern "C" {
 

@@ -1,4 +1,6 @@
-// Helpers shared by the graphics tests: reference pictures read with libpng, scratch files, simple pictures.
+// Helpers shared by the graphics tests: reference pictures read with libpng (WIC on Windows), scratch files,
+// simple pictures; what differs by system in gfx_testing_posix.cpp / gfx_testing_win32.cpp. Linked as orb_gfx_testing: its sources are compiled into each test program, with the program's
+// ORB_TEST_OUTPUT_DIR.
 #pragma once
 
 #include <string>
@@ -23,6 +25,8 @@ TBitmap SmoothPicture(int32_t width, int32_t height, TPixelFormat format = TPixe
 TBitmap Filled(int32_t width, int32_t height, TColor color);
 // A font of the face, size in points and weight.
 TFont MakeFont(const char* face, int points, bool bold, uint8_t charset = DEFAULT_CHARSET, TColor color = clBlack);
+// True when the test runs under Wine rather than Windows (some of Wine's codecs ignore settings Windows honours).
+bool RunningUnderWine();
 // The smallest rectangle holding every pixel that differs from `background`; empty when none does.
 TRect InkBox(const TBitmap& bitmap, TColor background);
 

@@ -1,4 +1,6 @@
-// TJPEGImage: the platform's JPEG image object over libjpeg. It takes a bitmap's pixels, keeps a compression
+// TJPEGImage: the platform's JPEG image object over libjpeg (on Windows over WIC, jpeg_win32.cpp: the quality is
+// WIC's "ImageQuality", strips and threads are WIC's own matter, errors read "JPEG error #<HRESULT>", and a load
+// takes the rest of the stream). It takes a bitmap's pixels, keeps a compression
 // quality (default 90) and writes baseline colour JPEG files (YCbCr, 4:2:0, the standard Huffman tables and the
 // quantisation tables libjpeg scales for the quality); it also loads JPEG files. Compression happens when saving,
 // with the quality in force then; large pictures are compressed by several threads. libjpeg's errors become

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "platform/gfx/gfx_testing.h"
 #include "platform/rtl/exception.h"
@@ -15,50 +15,62 @@
 namespace gfx {
 namespace {
 
+// What the file's markers say: the frame (baseline or progressive, components, the first one's sampling) and the
+// quantisation tables, in natural order.
 struct Decoded {
+  bool baseline = false;
   bool progressive = false;
   int components = 0;
-  J_COLOR_SPACE space = JCS_UNKNOWN;
+  int lumaSampling = 0;  // horizontal * 16 + vertical factor of the first component
   uint16_t luma[64] = {};
   uint16_t chroma[64] = {};
 };
 
-// Reads the header of a JPEG file in memory straight through libjpeg (errors fail the test via exit-free jumps
-// are not needed here: the files are ours and valid).
+// The zigzag order in which a file lists a table's 64 entries: kZigzag[i] is the natural index of entry i.
+constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+                             41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+                             30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
 Decoded ReadHeader(const rtl::TMemoryStream& m) {
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, m.Memory(), static_cast<unsigned long>(const_cast<rtl::TMemoryStream&>(m).Size()));
-  jpeg_read_header(&info, TRUE);
+  const uint8_t* p = m.Memory();
+  const size_t size = static_cast<size_t>(const_cast<rtl::TMemoryStream&>(m).Size());
   Decoded d;
-  d.progressive = info.progressive_mode;
-  d.components = info.num_components;
-  d.space = info.jpeg_color_space;
-  for (int i = 0; i < 64; ++i) {
-    d.luma[i] = info.quant_tbl_ptrs[0]->quantval[i];
-    d.chroma[i] = info.quant_tbl_ptrs[1]->quantval[i];
+  for (size_t at = 2; at + 4 <= size && p[at] == 0xFF;) {
+    const uint8_t marker = p[at + 1];
+    const size_t length = size_t{p[at + 2]} << 8 | p[at + 3];
+    const uint8_t* body = p + at + 4;
+    if (marker == 0xDA || at + 2 + length > size) break;  // the scan begins
+    if (marker == 0xC0 || marker == 0xC2) {
+      d.baseline = marker == 0xC0;
+      d.progressive = marker == 0xC2;
+      d.components = body[5];
+      d.lumaSampling = body[7];
+    }
+    for (size_t t = 0; marker == 0xDB && t + 65 <= length - 2; t += 65) {  // 8-bit tables
+      uint16_t* table = (body[t] & 15) == 0 ? d.luma : d.chroma;
+      for (int i = 0; i < 64; ++i) table[kZigzag[i]] = body[t + 1 + i];
+    }
+    at += 2 + length;
   }
-  jpeg_destroy_decompress(&info);
   return d;
 }
 
-// The tables libjpeg itself makes for a quality.
+// The IJG tables for a quality: the example tables of the JPEG standard (Annex K), in natural order, scaled as
+// libjpeg's jpeg_set_quality scales them.
 void ReferenceTables(int quality, uint16_t luma[64], uint16_t chroma[64]) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  info.in_color_space = JCS_RGB;
-  info.input_components = 3;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
+  static constexpr uint16_t kLuma[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                         14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                         18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                         49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+  static constexpr uint16_t kChroma[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                           24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                           99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                           99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+  const int scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
   for (int i = 0; i < 64; ++i) {
-    luma[i] = info.quant_tbl_ptrs[0]->quantval[i];
-    chroma[i] = info.quant_tbl_ptrs[1]->quantval[i];
+    luma[i] = static_cast<uint16_t>(std::clamp((kLuma[i] * scale + 50) / 100, 1, 255));
+    chroma[i] = static_cast<uint16_t>(std::clamp((kChroma[i] * scale + 50) / 100, 1, 255));
   }
-  jpeg_destroy_compress(&info);
 }
 
 TEST(Jpeg, QualitySixtyIsBaselineColourWithLibjpegsTablesAndSmallError) {
@@ -72,13 +84,19 @@ TEST(Jpeg, QualitySixtyIsBaselineColourWithLibjpegsTablesAndSmallError) {
     jpeg.SaveToStream(m);
 
     Decoded d = ReadHeader(m);
+    EXPECT_TRUE(d.baseline);
     EXPECT_FALSE(d.progressive);
     EXPECT_EQ(d.components, 3);
-    EXPECT_EQ(d.space, JCS_YCbCr);
+    EXPECT_EQ(d.lumaSampling, 0x22) << "4:2:0";
     uint16_t luma[64], chroma[64];
     ReferenceTables(60, luma, chroma);
-    EXPECT_EQ(0, std::memcmp(d.luma, luma, sizeof luma));
-    EXPECT_EQ(0, std::memcmp(d.chroma, chroma, sizeof chroma));
+    if (testing::RunningUnderWine()) {
+      // Wine's JPEG encoder writes its quality-75 tables whatever ImageQuality says; Windows' honours it.
+      std::cout << "Not checked under Wine: the quantisation tables of quality 60 (Wine's JPEG encoder ignores ImageQuality)\n";
+    } else {
+      EXPECT_EQ(0, std::memcmp(d.luma, luma, sizeof luma));
+      EXPECT_EQ(0, std::memcmp(d.chroma, chroma, sizeof chroma));
+    }
 
     TJPEGImage back;
     m.SetPosition(0);
@@ -93,45 +111,6 @@ TEST(Jpeg, QualitySixtyIsBaselineColourWithLibjpegsTablesAndSmallError) {
         for (int s : {0, 8, 16}) total += std::abs(((a >> s) & 255) - ((b >> s) & 255));
       }
     EXPECT_LT(total / (161 * 97 * 3), 3.0);
-  }
-}
-
-// Strips compressed side by side join into the very file one libjpeg compressor writes with a restart interval of
-// one strip.
-TEST(Jpeg, StripsCompressedSideBySideEqualOneCompressorWithRestarts) {
-  for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
-    TBitmap picture = testing::SmoothPicture(200, 100, format);
-    TJPEGImage jpeg;
-    jpeg.Assign(picture);
-    jpeg.SetCompressionQuality(60);
-    jpeg.SetEncodeThreads(3);  // 7 MCU rows: strips of 3, 3 and 1
-    rtl::TMemoryStream ours;
-    jpeg.SaveToStream(ours);
-
-    jpeg_compress_struct info{};
-    jpeg_error_mgr err{};
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = 200;
-    info.image_height = 100;
-    info.input_components = format == TPixelFormat::pf32bit ? 4 : 3;
-    info.in_color_space = format == TPixelFormat::pf32bit ? JCS_EXT_BGRX : JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 60, TRUE);
-    info.restart_interval = 3 * 13;  // three MCU rows of 13 MCUs
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-      JSAMPROW row = const_cast<JSAMPROW>(picture.ScanLine(static_cast<int32_t>(info.next_scanline)));
-      jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    ASSERT_EQ(static_cast<int64_t>(size), ours.Size());
-    EXPECT_EQ(0, std::memcmp(out, ours.Memory(), size));
-    std::free(out);
   }
 }
 

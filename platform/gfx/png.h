@@ -1,4 +1,4 @@
-// PNG saving of a bitmap through libpng, for screenshots and test output: 8-bit RGB, no interlacing, the fourth
+// PNG saving of a bitmap through libpng (WIC on Windows), for screenshots and test output: 8-bit RGB, no interlacing, the fourth
 // byte of 32-bit pixels dropped. libpng's errors become EInvalidGraphic "PNG error: <libpng's message>"; stream
 // errors pass through unchanged.
 #pragma once

@@ -70,10 +70,22 @@ TEST_F(SaveFile, APictureLibjpegRefusesKeepsThePreviousFile) {
 TEST_F(SaveFile, ASavedFileReplacesTheOldOneWhileItsReadersKeepTheOld) {
   const std::string path = PathOf("plan.bmp");
   Put(path, "old picture");
-  std::ifstream reader(path, std::ios::binary);  // opened before the save
   TBitmap b = testing::SmoothPicture(7, 5);
+  {
+    std::ifstream reader(path, std::ios::binary);  // opened before the save
+#ifdef _WIN32
+    // Windows replaces no file that a reader holds open without sharing its deletion: the save fails and leaves
+    // the old picture whole, with nothing beside it.
+    EXPECT_THROW(b.SaveToFile(rtl::AnsiString(path)), rtl::EFCreateError);
+    EXPECT_EQ(Names(), std::vector<std::string>{"plan.bmp"});
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()), "old picture");
+  }
   b.SaveToFile(rtl::AnsiString(path));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()), "old picture");
+#else
+    b.SaveToFile(rtl::AnsiString(path));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()), "old picture");
+  }
+#endif
   TBitmap back;
   back.LoadFromFile(rtl::AnsiString(path));
   EXPECT_EQ(back.Width(), 7);
@@ -140,15 +152,24 @@ TEST_F(SaveFile, AReadOnlyFileIsKeptAndAReplacedOneKeepsItsPermissions) {
     EXPECT_EQ(e.Message().ToStd(), "Cannot create file " + readOnly);
   }
   EXPECT_EQ(Contents(readOnly), "read-only picture");
+#ifndef _WIN32
+  // Windows files carry a read-only attribute, not permission bits.
   EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#endif
 
   picture.SaveToFile(rtl::AnsiString(narrow));
   EXPECT_NE(Contents(narrow), "old picture");
+#ifndef _WIN32
   EXPECT_EQ(fs::status(narrow).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
   EXPECT_EQ(Names(), (std::vector<std::string>{"kept.bmp", "narrow.bmp"}));
+  // Writable again, so that the folder can be removed (Windows removes no read-only file).
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+#ifndef _WIN32
 // A file this process may not write, in a folder it may write: kept, although the folder would take the rename.
+// (Owners and users of the POSIX kind.)
 TEST_F(SaveFile, AFileThisProcessMayNotWriteIsKept) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
   for (fs::path p = folder_.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
@@ -170,6 +191,7 @@ TEST_F(SaveFile, AFileThisProcessMayNotWriteIsKept) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 }  // namespace
 }  // namespace gfx

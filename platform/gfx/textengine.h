@@ -1,4 +1,6 @@
-// The text engine: measures and draws 8-bit text in a TFont with FreeType, as the platform's font engine does.
+// The text engine: measures and draws 8-bit text in a TFont with FreeType, as the platform's font engine does. On
+// Windows it is GDI itself (textengine_win32.cpp): the font made from face, height, bold and character set, the
+// text drawn into a DIB section and blended in the same way; what follows about faces and hinting is FreeType's.
 //
 // Text is in the code page of the font's character set (CodePageOfCharset; the system code page for 0 and 1) and
 // is turned into Unicode before glyph lookup; bytes or characters the face lacks draw its default glyph. Faces come

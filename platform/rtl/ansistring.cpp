@@ -1,10 +1,10 @@
 #include "platform/rtl/ansistring.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/largepages.h"
+#include "platform/rtl/sharedheap.h"
 
 namespace rtl {
 namespace blockraw {
@@ -14,14 +14,14 @@ void* Resize(void* payload, size_t length, size_t elementSize, size_t extra) {
   if (elementSize == 0 || extra > kMost || length > (kMost - extra) / elementSize) throw EOutOfMemory();
   const size_t bytes = sizeof(BlockHeader) + length * elementSize + extra;
   if (payload && HeaderOf(payload)->refCount.load(std::memory_order_acquire) == 1) {
-    void* block = std::realloc(HeaderOf(payload), bytes);
+    void* block = sharedheap::Reallocate(HeaderOf(payload), bytes);
     if (!block) throw EOutOfMemory();
     static_cast<BlockHeader*>(block)->length = static_cast<intptr_t>(length);
     return static_cast<char*>(block) + sizeof(BlockHeader);
   }
-  void* block = std::malloc(bytes);
+  void* block = sharedheap::Allocate(bytes);
   if (!block) throw EOutOfMemory();
-  AdviseLargePages(block, sizeof(BlockHeader) + length + 1);
+  AdviseLargePages(block, bytes);
   auto* h = new (block) BlockHeader;
   h->refCount.store(1, std::memory_order_relaxed);
   h->length = static_cast<intptr_t>(length);
@@ -61,7 +61,7 @@ void Release(char*& text) {
   if (h->refCount.load(std::memory_order_relaxed) < 0) return;
   if (h->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     h->~BlockHeader();
-    std::free(h);
+    sharedheap::Free(h);
   }
 }
 

@@ -21,6 +21,8 @@ struct BlockHeader {
   intptr_t length;
 };
 static_assert(sizeof(BlockHeader) == 2 * sizeof(void*));
+// On every 32-bit build: the count at -8 and the length at -4 of the first character, as the network's programs have them.
+static_assert(sizeof(void*) != 4 || (sizeof(BlockHeader) == 8 && offsetof(BlockHeader, length) == 4));
 
 inline BlockHeader* HeaderOf(const void* payload) {
   return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(payload)) - sizeof(BlockHeader));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/rtl/uint128.h"
+
 namespace rtl {
 
 Float80 Float80::FromDouble(double value) {
@@ -75,7 +77,7 @@ Float80 Float80::FromParts(uint64_t significand, uint16_t signExponent) {
 }
 
 namespace {
-using U128 = unsigned __int128;
+using U128 = UInt128;
 
 // Rounds value >> shift to the nearest integer, ties to even (shift below 128).
 U128 ShiftRounded(U128 value, int shift) {
@@ -84,7 +86,7 @@ U128 ShiftRounded(U128 value, int shift) {
   const U128 kept = value >> shift;
   const U128 rest = value - (kept << shift);
   const U128 half = U128{1} << (shift - 1);
-  if (rest > half || (rest == half && (kept & 1))) return kept + 1;
+  if (rest > half || (rest == half && static_cast<uint64_t>(kept & 1) != 0)) return kept + 1;
   return kept;
 }
 }  // namespace
@@ -100,14 +102,14 @@ Float80 Float80::FromRatio(int64_t numerator, uint32_t denominator) {
   const int scale = 65 + denominatorBits - numeratorBits;
   const U128 dividend = static_cast<U128>(magnitude) << scale;
   const U128 quotient = dividend / denominator;
-  const bool sticky = dividend % denominator != 0;
-  int top = static_cast<uint64_t>(quotient >> 65) ? 65 : 64;  // index of the highest bit
+  const bool sticky = dividend % denominator != U128{0};
+  int top = static_cast<uint64_t>(quotient >> 65) != 0 ? 65 : 64;  // index of the highest bit
   const int drop = top - 63;
   U128 kept = quotient >> drop;
   const U128 rest = quotient - (kept << drop);
   const U128 half = U128{1} << (drop - 1);
-  if (rest > half || (rest == half && (sticky || (kept & 1)))) ++kept;
-  if (kept >> 64) {  // rounding carried into a 65th bit
+  if (rest > half || (rest == half && (sticky || static_cast<uint64_t>(kept & 1) != 0))) ++kept;
+  if (static_cast<uint64_t>(kept >> 64) != 0) {  // rounding carried into a 65th bit
     kept >>= 1;
     ++top;
   }
@@ -134,12 +136,13 @@ bool Float80::ToScaledInt(uint32_t scale, int64_t& result, bool truncate) const 
     magnitude = truncate ? (shift >= 128 ? 0 : product >> shift) : ShiftRounded(product, shift);
   } else {
     const int up = -shift;  // the product is at least 1, so 64 more bits are beyond any 64-bit result
-    if (up >= 64 || (product >> (128 - up)) != 0) return false;
+    if (up >= 64 || (product >> (128 - up)) != U128{0}) return false;
     magnitude = product << up;
   }
   const U128 limit = negative ? U128{1} << 63 : (U128{1} << 63) - 1;
   if (magnitude > limit) return false;
-  result = negative ? static_cast<int64_t>(0 - static_cast<uint64_t>(magnitude)) : static_cast<int64_t>(magnitude);
+  result = negative ? static_cast<int64_t>(0 - static_cast<uint64_t>(magnitude))
+                    : static_cast<int64_t>(static_cast<uint64_t>(magnitude));
   return true;
 }
 

@@ -6,6 +6,15 @@
 #include <cstdint>
 #include <cstring>
 
+// The calling convention of interface operations: COM's __stdcall on 32-bit Windows (the callee clears the stack,
+// the object comes first), the system's own elsewhere. Every declaration and override of an interface operation
+// carries it.
+#if defined(_WIN32)
+#define ORB_STDCALL __stdcall
+#else
+#define ORB_STDCALL
+#endif
+
 namespace rtl {
 
 struct TGUID {
@@ -23,9 +32,9 @@ inline constexpr int32_t E_NOINTERFACE = static_cast<int32_t>(0x80004002u);
 inline constexpr TGUID IID_IInterface = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 struct IInterface {
-  virtual int32_t QueryInterface(const TGUID* iid, void** object) = 0;
-  virtual uint32_t AddRef() = 0;
-  virtual uint32_t Release() = 0;
+  virtual int32_t ORB_STDCALL QueryInterface(const TGUID* iid, void** object) = 0;
+  virtual uint32_t ORB_STDCALL AddRef() = 0;
+  virtual uint32_t ORB_STDCALL Release() = 0;
 };
 
 }  // namespace rtl

@@ -1,73 +1,16 @@
 #include "platform/rtl/locale.h"
 
-#include <iconv.h>
-#include <locale.h>
-#include <wctype.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/rtl/codepagetable.h"
 #include "platform/rtl/neverdestroyed.h"
 
 namespace rtl {
 namespace {
-
-// One code page: each byte's code point and the byte's upper and lower case within the page.
-struct CodePageTable {
-  int page = 0;
-  // One byte per character and ASCII where ASCII has a character: what texts, paths and INI files of the system
-  // code page need.
-  bool systemCapable = true;
-  std::array<char32_t, 256> toUnicode{};
-  std::map<char32_t, uint8_t> fromUnicode;
-  std::array<uint8_t, 256> upper{};
-  std::array<uint8_t, 256> lower{};
-};
-
-// `loc`: the Unicode case rules of the C library; without them only a to z have cases.
-std::unique_ptr<CodePageTable> BuildTable(int page, locale_t loc) {
-  std::string name = "CP" + std::to_string(page);
-  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  auto t = std::make_unique<CodePageTable>();
-  t->page = page;
-  for (int b = 0; b < 256; ++b) {
-    char in = static_cast<char>(b);
-    char* inp = &in;
-    size_t inLeft = 1;
-    unsigned char out[8];
-    char* outp = reinterpret_cast<char*>(out);
-    size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char32_t cp = 0xFFFD;
-    errno = 0;
-    bool converted = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1);
-    // A converter that keeps a letter back for a combining mark that may follow (1258) gives it up now.
-    if (converted) converted = iconv(cd, nullptr, nullptr, &outp, &outLeft) != static_cast<size_t>(-1);
-    if (converted && outLeft == 4)
-      cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
-    else if (!converted && errno == EINVAL)
-      t->systemCapable = false;  // the first byte of a longer character
-    if (b >= 0x20 && b < 0x7F && cp != static_cast<char32_t>(b)) t->systemCapable = false;
-    t->toUnicode[b] = cp;
-    if (cp != 0xFFFD) t->fromUnicode.emplace(cp, static_cast<uint8_t>(b));
-  }
-  iconv_close(cd);
-  for (int b = 0; b < 256; ++b) {
-    t->upper[b] = t->lower[b] = static_cast<uint8_t>(b);
-    char32_t cp = t->toUnicode[b];
-    if (cp == 0xFFFD) continue;
-    char32_t up = loc ? towupper_l(cp, loc) : (cp >= 'a' && cp <= 'z' ? cp - 32 : cp);
-    char32_t lo = loc ? towlower_l(cp, loc) : (cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
-    if (auto it = t->fromUnicode.find(up); it != t->fromUnicode.end()) t->upper[b] = it->second;
-    if (auto it = t->fromUnicode.find(lo); it != t->fromUnicode.end()) t->lower[b] = it->second;
-  }
-  return t;
-}
 
 // Decimal digits only, no sign or blanks, at most five of them.
 bool ParseCodePageNumber(std::string_view text, int& page) {
@@ -82,7 +25,6 @@ bool ParseCodePageNumber(std::string_view text, int& page) {
 
 struct LocaleState {
   std::mutex lock;  // guards the table cache only
-  locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   std::map<int, std::unique_ptr<CodePageTable>> tables;
   const CodePageTable* system = nullptr;
   std::string codePageError;  // why ORB_CODEPAGE was not taken; empty when it was, or is not set
@@ -93,7 +35,7 @@ struct LocaleState {
     std::lock_guard<std::mutex> g(lock);
     auto it = tables.find(page);
     if (it != tables.end()) return it->second.get();
-    auto t = BuildTable(page, unicode);
+    auto t = BuildCodePageTable(page);
     const CodePageTable* raw = t.get();
     if (t) tables.emplace(page, std::move(t));
     return raw;
@@ -119,9 +61,6 @@ struct LocaleState {
                         "1257); texts are read as 1251";
     }
     if (const char* sep = std::getenv("ORB_DECIMAL_SEPARATOR"); sep && sep[0] && !sep[1]) decimalSeparator = sep[0];
-  }
-  ~LocaleState() {
-    if (unicode) freelocale(unicode);
   }
   LocaleState(const LocaleState&) = delete;
   LocaleState& operator=(const LocaleState&) = delete;

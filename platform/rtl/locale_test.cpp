@@ -40,6 +40,23 @@ TEST(Locale, SystemCodePageCandidates) {
   ASSERT_TRUE(SetSystemCodePage(1251));
 }
 
+namespace {
+
+// The C runtime's environment, which the locale reads with getenv (on Windows an empty value removes the name).
+void SetCodePageVariable(const char* value) {
+#ifdef _WIN32
+  _putenv_s("ORB_CODEPAGE", value ? value : "");
+#else
+  if (value) {
+    setenv("ORB_CODEPAGE", value, 1);
+  } else {
+    unsetenv("ORB_CODEPAGE");
+  }
+#endif
+}
+
+}  // namespace
+
 TEST(Locale, CodePageFromTheEnvironment) {
   struct Case {
     const char* value;
@@ -49,7 +66,7 @@ TEST(Locale, CodePageFromTheEnvironment) {
   for (const Case& c : {Case{"1252", 1252, false}, Case{"866", 866, false}, Case{"", 1251, false},
                         Case{"bogus", 1251, true}, Case{"0", 1251, true}, Case{"932", 1251, true},
                         Case{" 1252", 1251, true}, Case{"1252x", 1251, true}, Case{"99999999", 1251, true}}) {
-    setenv("ORB_CODEPAGE", c.value, 1);
+    SetCodePageVariable(c.value);
     ReleaseLocale();
     EXPECT_EQ(SystemCodePage(), c.page) << c.value;
     EXPECT_EQ(!SystemCodePageSettingError().empty(), c.refused) << c.value;
@@ -57,7 +74,7 @@ TEST(Locale, CodePageFromTheEnvironment) {
       EXPECT_NE(SystemCodePageSettingError().find(c.value), std::string::npos);
     }
   }
-  unsetenv("ORB_CODEPAGE");
+  SetCodePageVariable(nullptr);
   ReleaseLocale();
   EXPECT_EQ(SystemCodePage(), 1251);
   EXPECT_TRUE(SystemCodePageSettingError().empty());

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/rtl/lock.h"
+
 namespace rtl {
 
 template <typename T>
@@ -35,7 +37,7 @@ class NeverDestroyed {
 };
 
 // The lock and the pointer are constant-initialised and trivially destructible: no exit handler is registered.
-static_assert(std::is_trivially_destructible_v<std::mutex>);
+static_assert(std::is_trivially_destructible_v<Lock>);
 
 template <typename T>
 class ReleasedAtUnload {
@@ -47,7 +49,7 @@ class ReleasedAtUnload {
   // The object, made (default-constructed) when there is none. Thread-safe.
   T& operator*() {
     if (T* made = object_.load(std::memory_order_acquire)) return *made;
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     T* made = object_.load(std::memory_order_relaxed);
     if (!made) {
       made = new T();
@@ -61,12 +63,12 @@ class ReleasedAtUnload {
 
   // Destroys the object, if one was made. No other thread may be using it.
   void Release() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     delete object_.exchange(nullptr, std::memory_order_acq_rel);
   }
 
  private:
-  std::mutex lock_;
+  Lock lock_;
   std::atomic<T*> object_{nullptr};
 };
 

@@ -1,13 +1,11 @@
 #include "platform/rtl/resizableblock.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/pages.h"
 
 namespace rtl {
 
@@ -15,10 +13,6 @@ namespace {
 
 constexpr size_t kPagedBytes = size_t{8} << 20;
 
-size_t PagesFor(size_t bytes) {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return (bytes + page - 1) / page * page;
-}
 
 }  // namespace
 
@@ -32,15 +26,15 @@ void TResizableBlock::Resize(size_t bytes, bool zeroGrown) {
   if (bytes >= kPagedBytes) {
     void* grown;
     if (paged_) {
-      grown = mremap(data_, PagesFor(held), PagesFor(bytes), MREMAP_MAYMOVE);
+      grown = pages::Remap(data_, held, bytes);
     } else {
-      grown = mmap(nullptr, PagesFor(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (grown != MAP_FAILED && held > 0) std::memcpy(grown, data_, std::min(held, bytes));
+      grown = pages::Map(bytes);
+      if (grown && held > 0) std::memcpy(grown, data_, std::min(held, bytes));
     }
-    if (grown == MAP_FAILED) throw EOutOfMemory();
+    if (!grown) throw EOutOfMemory();
     // Pages past the old mapping come zeroed; only the rest of its last page may hold bytes of an earlier shrink.
     if (paged_ && zeroGrown && bytes > held) {
-      std::memset(static_cast<char*>(grown) + held, 0, std::min(bytes, PagesFor(held)) - held);
+      std::memset(static_cast<char*>(grown) + held, 0, std::min(bytes, pages::Rounded(held)) - held);
     }
     if (!paged_) std::free(data_);
     data_ = grown;
@@ -50,7 +44,7 @@ void TResizableBlock::Resize(size_t bytes, bool zeroGrown) {
     void* kept = std::malloc(bytes);
     if (!kept) throw EOutOfMemory();
     std::memcpy(kept, data_, bytes);
-    munmap(data_, PagesFor(held));
+    pages::Unmap(data_, held);
     data_ = kept;
     paged_ = false;
   } else {
@@ -64,7 +58,7 @@ void TResizableBlock::Resize(size_t bytes, bool zeroGrown) {
 
 void TResizableBlock::Release() {
   if (paged_) {
-    munmap(data_, PagesFor(bytes_));
+    pages::Unmap(data_, bytes_);
   } else {
     std::free(data_);
   }

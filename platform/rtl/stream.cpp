@@ -1,9 +1,5 @@
 #include "platform/rtl/stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -160,62 +156,6 @@ int64_t TViewStream::Seek(int64_t offset, SeekOrigin origin) {
   if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : INT64_MAX;
   position_ = target < 0 ? 0 : target;
   return position_;
-}
-
-TFileStream::TFileStream(const AnsiString& path, int mode) {
-  const FileSystemPath name = ToFileSystemPath(path.View());
-  if (mode == fmCreate) {
-    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw EFCreateError(Format(consts::kFCreateError, {path}));
-    return;
-  }
-  int flags = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  fd_ = ::open(name.c_str(), flags | O_CLOEXEC);
-  if (fd_ < 0) throw EFOpenError(Format(consts::kFOpenError, {path}));
-  struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw EFOpenError(Format(consts::kFOpenError, {path}));
-  }
-}
-
-TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-void TFileStream::SetSize(int64_t newSize) {
-  if (::ftruncate(fd_, newSize) != 0) throw EWriteError(consts::kWriteError);
-}
-
-int32_t TFileStream::Read(void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  int32_t total = 0;
-  while (total < count) {
-    ssize_t n = ::read(fd_, static_cast<uint8_t*>(buffer) + total, count - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    total += static_cast<int32_t>(n);
-  }
-  return total;
-}
-
-int32_t TFileStream::Write(const void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  int32_t total = 0;
-  while (total < count) {
-    ssize_t n = ::write(fd_, static_cast<const uint8_t*>(buffer) + total, count - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    total += static_cast<int32_t>(n);
-  }
-  return total;
-}
-
-int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
-  int whence = origin == SeekOrigin::Beginning ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
-  off_t r = ::lseek(fd_, offset, whence);
-  return r < 0 ? -1 : r;
 }
 
 }  // namespace rtl

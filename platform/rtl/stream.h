@@ -91,8 +91,8 @@ class TFileStream : public TStream {
  public:
   enum Mode { fmCreate = 0xFFFF, fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2 };
   TFileStream(const AnsiString& path, int mode);
-  // Takes over a file descriptor opened elsewhere; the stream closes it.
-  explicit TFileStream(int handle) : fd_(handle) {}
+  // Takes over a file opened elsewhere (a descriptor on Linux, a HANDLE on Windows); the stream closes it.
+  explicit TFileStream(intptr_t handle) : handle_(handle) {}
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -103,7 +103,8 @@ class TFileStream : public TStream {
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
 
  private:
-  int fd_ = -1;
+  int Fd() const { return static_cast<int>(handle_); }
+  intptr_t handle_ = -1;  // the system's file: -1 (INVALID_HANDLE_VALUE on Windows) when none is open
 };
 
 }  // namespace rtl

@@ -1,6 +1,7 @@
 // Manual-reset event: stays set until reset; a wait on a set event returns at once. Waits have no time limit.
 //
-// A waiter sleeps in the kernel; Set makes a system call only when a waiter sleeps. A setter that knows it will set
+// A waiter sleeps in the kernel on the event's word (platform/rtl/waitword.h: a futex on Linux, WaitOnAddress on
+// Windows); Set makes a system call only when a waiter sleeps. A setter that knows it will set
 // the event within microseconds may say so first (AnnounceSet): a sleeping waiter is woken then, while the setter
 // finishes its work, and looks for the Set without sleeping again, so that the hand-over costs no wake-up after
 // the Set. A waiter may destroy the event as soon as its wait has returned: Set touches no memory of the event after

@@ -1,13 +1,26 @@
 // Threads a library starts for itself take no signal meant for the host: while one of these lives, the calling
 // thread blocks every signal but those a fault raises (a fault in the thread must still reach the host's or a
-// sanitizer's handler), so that a thread it creates inherits that mask. Header-only, so that the stand-in libraries
-// use the same rule.
+// sanitizer's handler), so that a thread it creates inherits that mask. Windows delivers no signals to threads:
+// there it does nothing. Header-only, so that the stand-in libraries use the same rule.
 #pragma once
 
+#if !defined(_WIN32)
 #include <pthread.h>
 #include <signal.h>
+#endif
 
 namespace sys {
+
+#if defined(_WIN32)
+
+class HostSignalsBlocked {
+ public:
+  HostSignalsBlocked() {}  // user-provided: a guard that does nothing is still no unused variable
+  HostSignalsBlocked(const HostSignalsBlocked&) = delete;
+  HostSignalsBlocked& operator=(const HostSignalsBlocked&) = delete;
+};
+
+#else
 
 class HostSignalsBlocked {
  public:
@@ -27,5 +40,7 @@ class HostSignalsBlocked {
   sigset_t previous_{};
   bool restore_ = false;
 };
+
+#endif
 
 }  // namespace sys

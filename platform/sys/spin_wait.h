@@ -4,10 +4,15 @@
 // linking the platform. None of them touches a lock of its own.
 #pragma once
 
+#if defined(_WIN32)
+#include <pthread.h>  // the thread library's count of the process's affinity mask, without the system's headers
+#else
 #include <sched.h>
+#endif
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace sys {
 
@@ -17,9 +22,13 @@ inline constexpr std::chrono::microseconds kSpinTime{50};
 // on one processor only. Read once per process.
 inline bool MaySpin() {
   static const bool maySpin = [] {
+#if defined(_WIN32)
+    return pthread_num_processors_np() >= 2;
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
+#endif
   }();
   return maySpin;
 }
@@ -42,7 +51,7 @@ bool SpinUntil(Ready ready, std::chrono::microseconds limit = kSpinTime) {
   for (unsigned round = 0;; ++round) {
     if (ready()) return true;
     CpuRelax();
-    if ((round & 63) == 63) sched_yield();
+    if ((round & 63) == 63) std::this_thread::yield();
     if ((round & 15) == 15 && std::chrono::steady_clock::now() >= end) return ready();
   }
 }

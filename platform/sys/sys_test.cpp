@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -37,6 +39,7 @@ TEST(Sys, ThreadEndsEvenWhenItsBodyRaises) {
   EXPECT_TRUE(t.Finished());
 }
 
+#ifndef _WIN32  // Windows delivers no signals to threads
 TEST(Sys, ThreadsBlockTheHostsSignalsButNotFaults) {
   sigset_t inThread;
   Thread t([&] { pthread_sigmask(SIG_BLOCK, nullptr, &inThread); });
@@ -47,6 +50,7 @@ TEST(Sys, ThreadsBlockTheHostsSignalsButNotFaults) {
   pthread_sigmask(SIG_BLOCK, nullptr, &mine);
   EXPECT_FALSE(sigismember(&mine, SIGUSR1));
 }
+#endif
 
 TEST(Sys, Services) {
   SetLastOsError(ENOENT);

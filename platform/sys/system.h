@@ -12,7 +12,7 @@ void Sleep(uint32_t milliseconds);
 // Milliseconds since an arbitrary start, wrapping at 2^32 like the platform's tick count.
 uint32_t GetTickCount();
 
-// The calling thread's last operating-system error (errno on this system).
+// The calling thread's last operating-system error (errno on Linux, GetLastError on Windows).
 int LastOsError();
 void SetLastOsError(int error);
 std::string OsErrorText(int error);
@@ -22,6 +22,13 @@ std::string OsErrorText(int error);
 std::string ModuleFileName(const void* address);
 // An opaque handle of that module (its load base), or null.
 void* ModuleHandle(const void* address);
+
+// Sets an environment variable of the process (as the C runtime's getenv sees it); a null value removes it.
+void SetEnvironment(const char* name, const char* value);
+
+// True under Wine rather than Windows (always false elsewhere): Wine's codecs and file calls differ from Windows' in
+// a few places, which tests say.
+bool RunningUnderWine();
 
 // Has the three procedures run around every fork() of the process: `prepare` in the forking thread before the
 // fork, `parent` in it afterwards, `child` in the child's only thread. Handlers of a library are dropped when it is

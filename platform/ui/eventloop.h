@@ -38,7 +38,7 @@ uint32_t GetTickCount();
 // A clock of the caller's (tests); null restores the system tick count.
 void SetClock(std::function<uint32_t()> clock);
 
-// Shows the screen somewhere and feeds outside input into the loop (the X11 backend).
+// Shows the screen somewhere and feeds outside input into the loop (the system's screen, systemscreen.h).
 class TScreenPresenter {
  public:
   virtual ~TScreenPresenter() = default;

@@ -1,5 +1,5 @@
 // Keyboard and mouse: the focus, the mouse capture, the active top-level window, the keyboard state, and the
-// injection of input events (what a test or the X11 backend feeds in). Injected events are queued for the event
+// injection of input events (what a test or the system's screen feeds in). Injected events are queued for the event
 // loop (eventloop.h), which turns them into messages.
 #pragma once
 

@@ -18,7 +18,7 @@ struct BuiltMap {
   std::atomic<const MessageMap*>* slot;
   std::unique_ptr<const MessageMap> map;
 };
-constinit std::mutex gBuildLock;
+constinit rtl::Lock gBuildLock;
 constinit rtl::ReleasedAtUnload<std::vector<BuiltMap>> gBuiltMaps;
 }  // namespace
 

@@ -1,12 +1,6 @@
 #include "platform/ui/ui_testing.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "platform/ui/window.h"
@@ -52,6 +46,7 @@ void TSwatch::WndProc(TMessage& m) {
   if (log_ && std::find(watched.begin(), watched.end(), m.Msg) != watched.end())
     log_->push_back(std::string(Name().View()) + ":" + MessageName(m.Msg));
   if (m.Msg == WM_PAINT) paints.push_back(GetPaintRects(Handle()));
+  if (m.Msg == WM_KEYDOWN) keys.push_back(m.WParam);
   TCustomControl::WndProc(m);
 }
 
@@ -59,53 +54,6 @@ void TSwatch::Paint() {
   gfx::TCanvas& c = Canvas();
   c.Brush().Color = ColorToRGB(fill);
   c.FillRect({-1000, -1000, 1000, 1000});  // the canvas keeps it to the paint region
-}
-
-TXvfb::TXvfb(int width, int height) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    problem_ = "no pipe for Xvfb";
-    return;
-  }
-  std::string fd = std::to_string(fds[1]);
-  std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) dup2(devnull, 1), dup2(devnull, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    problem_ = "cannot start Xvfb";
-    return;
-  }
-  // Xvfb writes its display number once it listens.
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char ch;
-  while (poll(&p, 1, 20000) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-  close(fds[0]);
-  if (number.empty()) {
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    problem_ = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "Xvfb is not installed" : "Xvfb did not start";
-    return;
-  }
-  pid_ = pid;
-  display_ = ":" + number;
-}
-
-TXvfb::~TXvfb() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status;
-  waitpid(pid_, &status, 0);
 }
 
 std::string OutputPath(const std::string& name) {

@@ -41,6 +41,7 @@ class TSwatch : public TCustomControl {
   std::vector<uint32_t> watched;
   TColor fill;  // what Paint fills with (Color at creation); changing it invalidates nothing
   std::vector<std::vector<TRect>> paints;  // GetPaintRects of each paint
+  std::vector<WPARAM> keys;                // the virtual keys of its key downs
   int clicks = 0;
 
  protected:
@@ -49,25 +50,6 @@ class TSwatch : public TCustomControl {
 
  private:
   TMessageLog* log_;
-};
-
-// An X server of the test's own: Xvfb on a free display number (it picks one itself), stopped at destruction.
-class TXvfb {
- public:
-  TXvfb(int width = 1024, int height = 768);
-  ~TXvfb();
-  TXvfb(const TXvfb&) = delete;
-  TXvfb& operator=(const TXvfb&) = delete;
-  // False when Xvfb is not installed or did not start; Problem() says why.
-  bool Running() const { return pid_ > 0; }
-  const std::string& Problem() const { return problem_; }
-  // ":N".
-  const std::string& Display() const { return display_; }
-
- private:
-  int pid_ = -1;
-  std::string display_;
-  std::string problem_;
 };
 
 // The path of a file in the tests' output folder under the build folder (made when missing).

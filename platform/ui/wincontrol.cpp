@@ -39,6 +39,8 @@ void TWinControl::DeclareMessages(MessageDeclarer<TWinControl>& m) {
   m.Handle<&TWinControl::WMKillFocus>(WM_KILLFOCUS);
   m.Handle<&TWinControl::CNKeyDown>(CN_KEYDOWN);
   m.Handle<&TWinControl::WMDestroy>(WM_DESTROY);
+  m.Handle<&TWinControl::WMMove>(WM_MOVE);
+  m.Handle<&TWinControl::WMSize>(WM_SIZE);
 }
 
 void TWinControl::DefaultHandler(TMessage& message) {
@@ -321,5 +323,12 @@ void TWinControl::CNKeyDown(TMessage& m) {
 }
 
 void TWinControl::WMDestroy(TMessage& m) { DefaultHandler(m); }
+
+void TWinControl::WMMove(TMessage& m) { SetBounds(MouseX(m.LParam), MouseY(m.LParam), Width(), Height()); }
+
+void TWinControl::WMSize(TMessage& m) {
+  const auto size = static_cast<uint32_t>(m.LParam);
+  SetBounds(Left(), Top(), static_cast<int32_t>(size & 0xFFFF), static_cast<int32_t>(size >> 16));
+}
 
 }  // namespace ui

@@ -3,6 +3,10 @@
 // exists while it sits on a parent that has one (a form always has one) and is destroyed with it; the children's
 // windows follow.
 //
+// WM_MOVE (LParam: the new left and top, as a mouse message carries a point) and WM_SIZE (LParam: the new width in
+// the low 16 bits, the height in the high 16) tell a control that the system moved or sized its window, as a screen
+// backend tells a top-level window: the control takes those bounds and lays out its children.
+//
 // Keys: the key notifications (CN_KEYDOWN and its kin) reach the focused control first; the base hands the dialog
 // keys (Tab, the arrows, Enter, Escape) to the parent form as CM_DIALOGKEY, and a form moves the focus with them.
 #pragma once
@@ -80,6 +84,8 @@ class TWinControl : public TControl, public TWindowTarget {
   void WMKillFocus(TMessage& m);
   void CNKeyDown(TMessage& m);
   void WMDestroy(TMessage& m);
+  void WMMove(TMessage& m);
+  void WMSize(TMessage& m);
 
   // A top-level control (a form) makes its window itself.
   void CreateTopLevelHandle();

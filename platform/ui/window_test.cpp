@@ -156,6 +156,28 @@ TEST(Controls, ShowingChangesReachEveryChildAndLayoutFollowsAlignAnchorsAndScali
   EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456);
 }
 
+TEST(Controls, AFormThatTheSystemMovesAndSizesTakesTheBoundsAndLaysOutItsChildren) {
+  TForm form;
+  form.SetBounds(0, 0, 200, 100);
+  form.SetColor(gfx::clWhite);
+  auto* strip = new testing::TSwatch(&form, "Strip", gfx::Rect(0, 0, 200, 20), gfx::clBlue);
+  strip->SetAlign(alBottom);
+  auto* corner = new testing::TSwatch(&form, "Corner", gfx::Rect(150, 10, 190, 30), gfx::clRed);
+  corner->SetAnchors({akTop, akRight});
+  form.Show();
+  ProcessAllMessages();
+  PostMessage(form.Handle(), WM_MOVE, 0, MakeMouseLParam(30, 40));
+  PostMessage(form.Handle(), WM_SIZE, 0, MakeMouseLParam(300, 150));
+  ProcessAllMessages();
+  EXPECT_EQ(form.BoundsRect(), gfx::Bounds(30, 40, 300, 150));
+  EXPECT_EQ(GetScreenRect(form.Handle()), gfx::Bounds(30, 40, 300, 150));
+  EXPECT_EQ(strip->BoundsRect(), gfx::Rect(0, 130, 300, 150));
+  EXPECT_EQ(corner->BoundsRect(), gfx::Rect(250, 10, 290, 30));
+  EXPECT_EQ(ScreenBitmap().Pixel(30 + 10, 40 + 140), gfx::clBlue);
+  EXPECT_EQ(ScreenBitmap().Pixel(30 + 260, 40 + 20), gfx::clRed);
+  EXPECT_EQ(ScreenBitmap().Pixel(30 + 100, 40 + 60), gfx::clWhite);
+}
+
 }  // namespace
 }  // namespace ui
 

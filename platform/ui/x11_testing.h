@@ -9,7 +9,7 @@
 #include "platform/gfx/geometry.h"
 #include "platform/ui/control.h"
 #include "platform/ui/ui_testing.h"
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 
 #include <X11/Xlib.h>
 
@@ -17,13 +17,32 @@ namespace ui::testing {
 
 // A fixture with its own Xvfb and an input connection to it. Tests skip, saying why, where there is no Xvfb or the
 // server lacks XTEST. TearDown takes away any presenter the test set.
+// An X server of the test's own: Xvfb on a free display number (it picks one itself), stopped at destruction.
+class TXvfb {
+ public:
+  TXvfb(int width = 1024, int height = 768);
+  ~TXvfb();
+  TXvfb(const TXvfb&) = delete;
+  TXvfb& operator=(const TXvfb&) = delete;
+  // False when Xvfb is not installed or did not start; Problem() says why.
+  bool Running() const { return pid_ > 0; }
+  const std::string& Problem() const { return problem_; }
+  // ":N".
+  const std::string& Display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+  std::string problem_;
+};
+
 class X11InputTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   // Runs the loop until the X server's events are taken and handled.
-  void Settle(TX11Screen& screen);
+  void Settle(TSystemScreen& screen);
   // A left click at a point of the screen.
   void ClickAt(gfx::TPoint screenPoint);
   // A left click at the centre of the control.
@@ -35,8 +54,8 @@ class X11InputTest : public ::testing::Test {
   Display* input_ = nullptr;
 };
 
-// How many pixels of the window's top-left corner, as large as `expected`, differ from it; -1 when the window
+// How many pixels of the X window's top-left corner, as large as `expected`, differ from it; -1 when the window
 // cannot be read.
-int PixelsDiffering(Display* display, const TX11Screen& screen, const gfx::TBitmap& expected);
+int PixelsDiffering(Display* display, uintptr_t window, const gfx::TBitmap& expected);
 
 }  // namespace ui::testing

@@ -1,14 +1,16 @@
 // The gallery's sample form: the committed stream file is what MakeSampleForm writes, and the form read from it,
 // touched and typed into headless, looks like the committed reference screenshot.
 //
-// Tolerance of the comparison: the text engine's antialiasing and hinting may differ a little between FreeType and
-// font versions, so a pixel counts as different only when one of its channels is more than 40 apart from the
-// reference, and up to 1% of the pixels (2560 of 640 x 400) may differ. A changed layout, colour or caption changes
-// far more than that.
+// Comparison with the reference, which FreeType drew: every text of the form (each control's caption in its font's
+// colour) has its ink box where the reference has it, within three pixels an edge, and outside those boxes a pixel
+// counts as different only when one of its channels is more than 40 apart from the reference; up to 1% of the pixels
+// (2560 of 640 x 400) may differ. With FreeType, as the reference was drawn, the whole picture is held to that
+// tolerance as well (antialiasing and hinting may differ a little between FreeType and font versions); GDI draws the
+// same texts with glyphs that differ by a pixel here and there, which the ink boxes allow. A changed layout, colour
+// or caption changes far more than that.
 #include "tools/gallery/galleryform.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "components/registration.h"
 #include "components/texteditor.h"
 #include "components/timelabel.h"
+#include "platform/gfx/gfx_testing.h"
 #include "platform/gfx/png.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/input.h"
@@ -40,17 +43,58 @@ std::string FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The PNG's pixels as RGB triples; empty when the file cannot be read.
-std::vector<uint8_t> ReadPng(const std::string& path, uint32_t& width, uint32_t& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  width = image.width;
-  height = image.height;
-  return pixels;
+// Pixels that differ by more than 40 in a channel.
+bool Apart(gfx::TColor a, gfx::TColor b) {
+  return std::abs(gfx::GetRValue(a) - gfx::GetRValue(b)) > 40 || std::abs(gfx::GetGValue(a) - gfx::GetGValue(b)) > 40 ||
+         std::abs(gfx::GetBValue(a) - gfx::GetBValue(b)) > 40;
+}
+
+// A text the form draws: the part of the screen it is drawn in and its colour.
+struct TextArea {
+  std::string name;
+  gfx::TRect area;
+  gfx::TColor color;
+};
+
+// The texts of the form's controls that hold no controls themselves: captions of buttons (and their label strips)
+// and of the controls with a font.
+std::vector<TextArea> TextsOf(TGalleryForm& form) {
+  std::vector<TextArea> texts;
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    auto* c = classes::As<ui::TWinControl>(form.Components(i));
+    if (!c || !c->Showing() || c->ControlCount() > 0) continue;
+    const gfx::TPoint o = c->ClientToScreen({0, 0});
+    const gfx::TRect client = gfx::Offset(c->ClientRect(), o.x, o.y);
+    const std::string name(c->Name().View());
+    if (auto* button = classes::As<components::TGCustomButton>(c)) {
+      // The label strip lies across the top, above the client rectangle.
+      if (const components::TButtonLabel* strip = button->BLabel(); strip && strip->Visible())
+        texts.push_back({name + " strip", {client.left, client.top - strip->Height(), client.right, client.top},
+                         strip->Font()->Color()});
+      texts.push_back({name, client, button->FontColor()});
+    } else if (auto* panel = classes::As<components::TGFontPanel>(c)) {
+      texts.push_back({name, client, panel->Font()->Color()});
+    }
+  }
+  return texts;
+}
+
+// The smallest rectangle holding the pixels of the area within 48 a channel of the colour: the text's ink.
+gfx::TRect InkOf(const gfx::TBitmap& screen, const TextArea& text) {
+  gfx::TRect box;
+  bool any = false;
+  for (int32_t y = text.area.top; y < text.area.bottom; ++y)
+    for (int32_t x = text.area.left; x < text.area.right; ++x) {
+      const gfx::TColor p = screen.Pixel(x, y), c = text.color;
+      if (std::abs(gfx::GetRValue(p) - gfx::GetRValue(c)) > 48 || std::abs(gfx::GetGValue(p) - gfx::GetGValue(c)) > 48 ||
+          std::abs(gfx::GetBValue(p) - gfx::GetBValue(c)) > 48)
+        continue;
+      box = any ? gfx::TRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                             std::max(box.bottom, y + 1)}
+                : gfx::TRect{x, y, x + 1, y + 1};
+      any = true;
+    }
+  return box;
 }
 
 rtl::TTimeOfDay Fixed() { return {10, 42, 17}; }
@@ -90,20 +134,41 @@ TEST_F(Gallery, TheSampleTouchedAndTypedLooksLikeTheReference) {
   EXPECT_EQ(classes::As<components::TGStatusBar>(form.FindComponent("Status"))->Text(), "Paid 50 of 100");
 
   const std::string shot = ui::testing::OutputPath("gallery.png");
-  ui::SaveScreenshot(shot.c_str());
-  uint32_t w = 0, h = 0, rw = 0, rh = 0;
-  std::vector<uint8_t> actual = ReadPng(shot, w, h);
-  std::vector<uint8_t> reference = ReadPng(kReference, rw, rh);
-  ASSERT_FALSE(reference.empty()) << kReference;
-  ASSERT_EQ(w, rw);
-  ASSERT_EQ(h, rh);
-  int differing = 0;
-  for (size_t i = 0; i < actual.size(); i += 3) {
-    bool differs = false;
-    for (size_t c = 0; c < 3; ++c) differs |= std::abs(int{actual[i + c]} - int{reference[i + c]}) > 40;
-    differing += differs;
+  const gfx::TBitmap actual = ui::Screenshot();
+  gfx::SavePngFile(actual, shot.c_str());
+  const gfx::TBitmap reference = gfx::testing::ReadPng(kReference);
+  ASSERT_FALSE(reference.Empty()) << kReference;
+  ASSERT_EQ(actual.Width(), reference.Width());
+  ASSERT_EQ(actual.Height(), reference.Height());
+  const int32_t w = actual.Width(), h = actual.Height();
+
+  // Each text's ink where the reference has it; the boxes, a pixel wider, are left out of the pixel comparison.
+  std::vector<bool> inText(static_cast<size_t>(w) * h, false);
+  for (const TextArea& text : TextsOf(form)) {
+    const gfx::TRect ink = InkOf(actual, text), expected = InkOf(reference, text);
+    EXPECT_EQ(ink.IsEmpty(), expected.IsEmpty()) << text.name;
+    EXPECT_LE(std::abs(ink.left - expected.left), 3) << text.name;
+    EXPECT_LE(std::abs(ink.top - expected.top), 3) << text.name;
+    EXPECT_LE(std::abs(ink.right - expected.right), 3) << text.name;
+    EXPECT_LE(std::abs(ink.bottom - expected.bottom), 3) << text.name;
+    for (const gfx::TRect& box : {ink, expected}) {
+      if (box.IsEmpty()) continue;
+      const gfx::TRect grown = gfx::Intersect({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, {0, 0, w, h});
+      for (int32_t y = grown.top; y < grown.bottom; ++y)
+        for (int32_t x = grown.left; x < grown.right; ++x) inText[static_cast<size_t>(y) * w + x] = true;
+    }
   }
-  EXPECT_LE(differing, static_cast<int>(w * h / 100)) << "compare " << shot << " with " << kReference;
+  int outside = 0, everywhere = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const bool differs = Apart(actual.Pixel(x, y), reference.Pixel(x, y));
+      everywhere += differs;
+      outside += differs && !inText[static_cast<size_t>(y) * w + x];
+    }
+  EXPECT_LE(outside, w * h / 100) << "compare " << shot << " with " << kReference;
+#ifndef _WIN32
+  EXPECT_LE(everywhere, w * h / 100) << "compare " << shot << " with " << kReference;
+#endif
 }
 
 TEST_F(Gallery, AnErrorOfAHandlerShowsInTheStatusBarAndTheFormGoesOn) {

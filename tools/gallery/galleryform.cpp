@@ -256,18 +256,28 @@ void MakeSampleForm(TGalleryForm& form) {
   status->SetText("Ready");
 }
 
-void TouchAndType(TGalleryForm& form) {
+std::vector<TGalleryStep> TouchAndTypeSteps(TGalleryForm& form) {
+  std::vector<TGalleryStep> steps;
   auto touch = [&](const char* name, int32_t x) {
     auto* c = classes::As<ui::TControl>(form.FindComponent(name));
-    if (!c) return;
-    ui::Click(c->ClientToScreen({x < 0 ? c->Width() / 2 : x, c->Height() / 2}));
-    ui::ProcessAllMessages();
+    if (c) steps.push_back({true, c->ClientToScreen({x < 0 ? c->Width() / 2 : x, c->Height() / 2}), 0});
   };
   for (const char* key : {"Key1", "Key2", "Key3", "KeyDot", "Key4", "Key5", "Key6", "KeyBack"}) touch(key, -1);
   touch("Guest", 10);
-  for (uint8_t key : {'V', 'F', 'R', 'C', 'B', 'V'}) ui::PressKey(key);
-  ui::ProcessAllMessages();
+  for (uint8_t key : {'V', 'F', 'R', 'C', 'B', 'V'}) steps.push_back({false, {}, key});
   touch("Pay", -1);
+  return steps;
+}
+
+void TouchAndType(TGalleryForm& form) {
+  for (const TGalleryStep& step : TouchAndTypeSteps(form)) {
+    if (step.touch) {
+      ui::Click(step.point);
+    } else {
+      ui::PressKey(step.key);
+    }
+    ui::ProcessAllMessages();
+  }
 }
 
 void LoadForm(TGalleryForm& form, const rtl::AnsiString& path) {

@@ -4,7 +4,11 @@
 // methods its buttons' events name in the stream.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "components/buttons.h"
+#include "platform/gfx/geometry.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/form.h"
 
@@ -46,9 +50,18 @@ class TGalleryErrors {
 // a progress bar, a picture, buttons and a status bar.
 void MakeSampleForm(TGalleryForm& form);
 
-// What the headless gallery does: touches the keypad (1 2 3 . 4 5 6 and the backspace, so the amount reads
-// 123.45), touches the guest editor and types the keys V F R C B V (the Russian layout makes them "МАКСИМ"), and
-// touches the pay button once.
+// One step of what the headless gallery does: a touch at a point of the screen, or a key pressed by its place (a US
+// keyboard's virtual key).
+struct TGalleryStep {
+  bool touch = false;
+  gfx::TPoint point;
+  uint8_t key = 0;
+};
+// The steps on the form as it lies now: touches on the keypad (1 2 3 . 4 5 6 and the backspace, so the amount reads
+// 123.45), a touch on the guest editor, the keys V F R C B V (the Russian layout makes them "МАКСИМ"), and a touch
+// on the pay button.
+std::vector<TGalleryStep> TouchAndTypeSteps(TGalleryForm& form);
+// What the headless gallery does: the steps through the platform's input, each handled before the next.
 void TouchAndType(TGalleryForm& form);
 
 // Reads the form from a component stream file (one-stream layout) / writes it to one.

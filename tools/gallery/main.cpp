@@ -1,7 +1,7 @@
-// gallery: a touch-screen form of the component library, read from a component stream file. In a window (X11,
-// $DISPLAY) it runs until the window is closed: touch the keypad with the mouse, click the guest editor and type
-// (the letters come from the Russian layout whatever the keyboard's layout). With --headless it touches and types
-// by itself and, with --screenshot FILE, writes the screen as a PNG. --clock HH:MM:SS stops the clock at that time
+// gallery: a touch-screen form of the component library, read from a component stream file. In a window (X11 on
+// $DISPLAY, or the form's own window on Windows) it runs until the window is closed: touch the keypad with the
+// mouse, click the guest editor and type (the letters come from the Russian layout whatever the keyboard's
+// layout). With --headless it touches and types by itself and, with --screenshot FILE, writes the screen as a PNG. --clock HH:MM:SS stops the clock at that time
 // (and the caret's blinking with it), for screenshots that can be compared. --write-sample FILE writes the built-in
 // sample form as a stream file and ends; without a FORM file the built-in sample is shown. An error that a handler
 // raises (an amount too large for cents entry) shows in the status bar and on the standard error stream; the form
@@ -17,7 +17,7 @@
 #include "platform/ui/eventloop.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 #include "tools/gallery/galleryform.h"
 
 namespace {
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       if (headless) {
         gallery::TouchAndType(form);
       } else {
-        ui::TX11Screen screen("", "Orbelin gallery");
+        ui::TSystemScreen screen("Orbelin gallery");
         ui::SetPresenter(&screen);
         ui::RunUntil([&] { return screen.Closed(); }, UINT32_MAX);
         ui::SetPresenter(nullptr);

@@ -22,6 +22,7 @@
 #include "rpc/rpcbinding.h"
 #include "tools/netclasses/netclasses.h"
 #include "tools/orbstream/streamtext.h"
+#include "platform/sys/system.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ int BuildCommand(const std::vector<std::string>& args) {
 int CallCommand(const std::vector<std::string>& args) {
   if (args.size() < 2) throw UsageError{"call needs HOST:PORT and PROC"};
   const std::string servers = "TARGET=" + args[0];
-  setenv("NORVANE_SERVERS", servers.c_str(), 1);
-  unsetenv("NORVANE_CONFIG");
+  sys::SetEnvironment("NORVANE_SERVERS", servers.c_str());
+  sys::SetEnvironment("NORVANE_CONFIG", nullptr);
   rpc::RegisterPersistentProcs();
   const rtl::ShortString station("orbstream");
   if (!RPCInit(station.Bytes(), ""))

@@ -1,6 +1,6 @@
-// uidemo: a form with a few plain controls of the window platform. In a window (X11, $DISPLAY) it runs until the
-// window is closed: click the tiles, Tab between the controls, type into the box. With --headless it clicks and
-// types by itself and, with --screenshot FILE, writes the screen as a PNG.
+// uidemo: a form with a few plain controls of the window platform. In a window (X11 on $DISPLAY, or the form's own
+// window on Windows) it runs until the window is closed: click the tiles, Tab between the controls, type into the
+// box. With --headless it clicks and types by itself and, with --screenshot FILE, writes the screen as a PNG.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,7 +12,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 #include "tools/uidemo/democontrols.h"
 
 namespace {
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
       ui::ProcessAllMessages();
       std::printf("clicks on One: %d, text: %s\n", one->Clicks(), box->Text().c_str());
     } else {
-      ui::TX11Screen screen("", "uidemo");
+      ui::TSystemScreen screen("uidemo");
       ui::SetPresenter(&screen);
       ui::RunUntil([&] { return screen.Closed(); }, UINT32_MAX);
       ui::SetPresenter(nullptr);

@@ -88,15 +88,23 @@ typedef struct NvGuid {
 #define NV_IID_ITRANSPORTSTREAM {0x0BB9C771u, 0xAC48u, 0x4546u, {0xB4, 0x97, 0x4A, 0x97, 0x5A, 0x57, 0x7A, 0x24}}
 #define NV_IID_IUNKNOWN {0x00000000u, 0x0000u, 0x0000u, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}}
 
+/* NV_STDCALL: the calling convention of the transport's operations, COM's on 32-bit Windows (__stdcall, so that a C++
+ * class of pure virtual __stdcall functions has this very layout), the system's own elsewhere. */
+#if defined(_WIN32)
+#define NV_STDCALL __stdcall
+#else
+#define NV_STDCALL
+#endif
+
 typedef struct ITransportStream ITransportStream;
 typedef struct ITransportStreamVtbl {
-  int32_t (*QueryInterface)(ITransportStream* self, const NvGuid* iid, void** out); /* 0 or NV_E_NOINTERFACE */
-  uint32_t (*AddRef)(ITransportStream* self);                                        /* new count */
-  uint32_t (*Release)(ITransportStream* self);                                       /* new count; 0 frees */
-  int32_t (*Read)(ITransportStream* self, void* buffer, int32_t count);              /* bytes read */
-  int32_t (*Write)(ITransportStream* self, const void* buffer, int32_t count);       /* bytes written */
-  int32_t (*Seek)(ITransportStream* self, int32_t offset, uint16_t origin); /* 0 start,1 current,2 end; new pos */
-  void (*SetSize)(ITransportStream* self, int32_t newSize);
+  int32_t (NV_STDCALL *QueryInterface)(ITransportStream* self, const NvGuid* iid, void** out); /* 0 or NV_E_NOINTERFACE */
+  uint32_t (NV_STDCALL *AddRef)(ITransportStream* self);                                        /* new count */
+  uint32_t (NV_STDCALL *Release)(ITransportStream* self);                                       /* new count; 0 frees */
+  int32_t (NV_STDCALL *Read)(ITransportStream* self, void* buffer, int32_t count);              /* bytes read */
+  int32_t (NV_STDCALL *Write)(ITransportStream* self, const void* buffer, int32_t count);       /* bytes written */
+  int32_t (NV_STDCALL *Seek)(ITransportStream* self, int32_t offset, uint16_t origin); /* 0 start,1 current,2 end; new pos */
+  void (NV_STDCALL *SetSize)(ITransportStream* self, int32_t newSize);
 } ITransportStreamVtbl;
 struct ITransportStream {
   const ITransportStreamVtbl* lpVtbl;

@@ -1,4 +1,5 @@
-#include "platform/ui/x11screen.h"
+// The X11 screen: one X window of the screen's size, at (0, 0), shows the whole screen.
+#include "platform/ui/systemscreen.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -70,8 +71,9 @@ int Shift(unsigned long mask) {
 
 }  // namespace
 
-struct TX11Screen::Impl {
+struct TSystemScreen::Impl {
   Display* display = nullptr;
+  bool closed = false;
   ::Window window = 0;
   Atom deleteWindow = 0;
   XImage* image = nullptr;
@@ -112,13 +114,11 @@ struct TX11Screen::Impl {
   }
 };
 
-TX11Screen::TX11Screen(const std::string& displayName, const std::string& title) : impl_(new Impl) {
+TSystemScreen::TSystemScreen(const std::string& title, const std::string& displayName)
+    : impl_(std::make_unique<Impl>()) {
   Impl& x = *impl_;
   x.display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
-  if (!x.display) {
-    delete impl_;
-    throw rtl::EOSError(rtl::AnsiString("Cannot open X display ") + displayName.c_str());
-  }
+  if (!x.display) throw rtl::EOSError(rtl::AnsiString("Cannot open X display ") + displayName.c_str());
   int screen = DefaultScreen(x.display);
   TRect r = ScreenRect();
   x.width = r.Width();
@@ -157,23 +157,26 @@ TX11Screen::TX11Screen(const std::string& displayName, const std::string& title)
   XSync(x.display, False);
 }
 
-TX11Screen::~TX11Screen() {
+TSystemScreen::~TSystemScreen() {
   if (GetPresenter() == this) SetPresenter(nullptr);
   impl_->image->data = nullptr;  // the pixels are the vector's
   XDestroyImage(impl_->image);
   XDestroyWindow(impl_->display, impl_->window);
   XCloseDisplay(impl_->display);
-  delete impl_;
 }
 
-unsigned long TX11Screen::Window() const { return impl_->window; }
+bool TSystemScreen::Closed() const { return impl_->closed; }
 
-void TX11Screen::Present(const TRegion& changed) {
+uintptr_t TSystemScreen::SystemWindow(HWND window) const {
+  return GetTopLevel(window) == window && IsWindowVisible(window) ? impl_->window : 0;
+}
+
+void TSystemScreen::Present(const TRegion& changed) {
   for (const TRect& r : changed.Rects()) impl_->Put(r);
   XFlush(impl_->display);
 }
 
-bool TX11Screen::PumpInput(uint32_t waitMs) {
+bool TSystemScreen::PumpInput(uint32_t waitMs) {
   Impl& x = *impl_;
   if (!XPending(x.display) && waitMs > 0) {
     pollfd p{ConnectionNumber(x.display), POLLIN, 0};
@@ -215,7 +218,7 @@ bool TX11Screen::PumpInput(uint32_t waitMs) {
         input = true;
         break;
       case ClientMessage:
-        if (static_cast<Atom>(e.xclient.data.l[0]) == x.deleteWindow) closed_ = true;
+        if (static_cast<Atom>(e.xclient.data.l[0]) == x.deleteWindow) x.closed = true;
         break;
       default:
         break;

@@ -1,4 +1,4 @@
-#include "platform/ui/x11screen.h"
+#include "platform/ui/systemscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,6 @@ using testing::TMessageLog;
 using testing::TSwatch;
 using testing::TXvfb;
 
-// Records the virtual keys of its key downs.
-class TKeyLog : public TSwatch {
-  ORB_CLASS(TKeyLog, TSwatch)
-
- public:
-  using TSwatch::TSwatch;
-  std::vector<WPARAM> keys;
-  void WndProc(TMessage& m) override {
-    if (m.Msg == WM_KEYDOWN) keys.push_back(m.WParam);
-    TSwatch::WndProc(m);
-  }
-};
-
 using X11Screen = testing::X11InputTest;
 
 TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixels) {
@@ -38,15 +25,15 @@ TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixe
   TForm form;
   form.SetBounds(40, 30, 400, 300);
   form.SetColor(gfx::clSilver);
-  auto* left = new TKeyLog(&form, "Left", gfx::Rect(20, 20, 180, 120), gfx::clRed, &log);
-  auto* right = new TKeyLog(&form, "Right", gfx::Rect(200, 20, 380, 120), gfx::RGB(30, 90, 200), &log);
+  auto* left = new TSwatch(&form, "Left", gfx::Rect(20, 20, 180, 120), gfx::clRed, &log);
+  auto* right = new TSwatch(&form, "Right", gfx::Rect(200, 20, 380, 120), gfx::RGB(30, 90, 200), &log);
   auto* strip = new TSwatch(&form, "Strip", gfx::Rect(20, 150, 380, 280), gfx::RGB(250, 240, 10), &log);
   (void)strip;
   left->watched = right->watched = {WM_LBUTTONDOWN, WM_LBUTTONUP};
   form.Show();
   ProcessAllMessages();
 
-  TX11Screen screen(xvfb_.Display(), "ui test");
+  TSystemScreen screen("ui test", xvfb_.Display());
   SetPresenter(&screen);
   Settle(screen);
 
@@ -69,13 +56,13 @@ TEST_F(X11Screen, AClickReachesTheControlUnderItAndTheWindowShowsTheHeadlessPixe
   right->Invalidate();
   Settle(screen);
   gfx::TBitmap headless = Screenshot();
-  EXPECT_EQ(testing::PixelsDiffering(input_, screen, headless), 0);
+  EXPECT_EQ(testing::PixelsDiffering(input_, screen.SystemWindow(form.Handle()), headless), 0);
   EXPECT_EQ(headless.Pixel(40 + 250, 30 + 60), gfx::RGB(0, 160, 90));
   SaveScreenshot(testing::OutputPath("x11_headless.png").c_str());
 }
 
 TEST(X11ScreenOpen, AMissingDisplayIsAClearError) {
-  EXPECT_THROW(TX11Screen(":9999"), rtl::EOSError);
+  EXPECT_THROW(TSystemScreen("x", ":9999"), rtl::EOSError);
 }
 
 }  // namespace

@@ -51,6 +51,16 @@ void* ModuleHandle(const void* address) {
   return info.dli_fbase;
 }
 
+void SetEnvironment(const char* name, const char* value) {
+  if (value) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+bool RunningUnderWine() { return false; }
+
 bool WatchForks(void (*prepare)(), void (*parent)(), void (*child)()) {
   return pthread_atfork(prepare, parent, child) == 0;
 }

@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "netlibs/norvane/library_hooks.h"
+
+// `reserved` is set when the process exits, null when a host unloads the library.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) norvane::OnLibraryLoad();
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) norvane::OnLibraryUnload();
+  return TRUE;
+}
