@@ -2,7 +2,10 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Standart/netreader.h"
@@ -47,7 +50,23 @@ bool ComponentReference(const TComponent* component, const TComponent* lookupRoo
 struct TNetWriter::TreeLists {
   // The list of each class of the tree, made at its first component.
   std::unordered_map<const classes::TClass*, PropList> byClass;
+  // The lists of the first few classes met, looked for one by one (a tree mostly holds a few classes).
+  static constexpr size_t kNear = 16;
+  std::vector<std::pair<const classes::TClass*, PropList*>> near;
   int count = 0;  // components written, the root included
+
+  PropList* Find(const classes::TClass* cls) {
+    for (const auto& [c, list] : near) {
+      if (c == cls) return list;
+    }
+    auto it = byClass.find(cls);
+    return it == byClass.end() ? nullptr : &it->second;
+  }
+  PropList& Add(const classes::TClass* cls, PropList list) {
+    PropList& added = byClass.try_emplace(cls, std::move(list)).first->second;
+    if (near.size() < kNear) near.emplace_back(cls, &added);
+    return added;
+  }
 };
 
 void TNetWriter::WriteRootComponent(TComponent* component) {
@@ -74,35 +93,44 @@ void TNetWriter::WriteComponent(TComponent* component, TreeLists& tree, bool chi
   });
   const bool isInline = component->HasState(classes::csInline);
   WritePrefix(isInline ? classes::ffInline : 0, 0);
-  WriteStr(component->ClassName());
+  const classes::TClass* cls = component->ClassType();
+  WriteStr(cls->ClassName());
   WriteStr(component->Name().View());
-  auto [at, made] = tree.byClass.try_emplace(component->ClassType());
-  if (made) at->second = SelectedProperties(component);  // the tree's mask is the same for every component
-  at->second.FollowedAt = kNowhere;                      // each component has names of its own
-  WriteListedProperties(component, at->second, true);
+  PropList* found = tree.Find(cls);
+  // The tree's mask is the same for every component: one list per class.
+  PropList& list = found ? *found : tree.Add(cls, SelectedProperties(component));
+  list.FollowedAt = kNowhere;  // each component has names of its own
+  WriteListedProperties(component, list, true);
   WriteStrucEnd();
   if (isInline) root_ = component;
   component->GetChildren([&](TComponent* c) { WriteComponent(c, tree, true); }, root_);
   WriteListEnd();
 }
 
-void TNetWriter::WriteComponentProperty(const PropInfo* p, TComponent* component) {
+void TNetWriter::WriteComponentProperty(const PropInfo* p, TComponent* component, const char* name) {
   if (Root()) {
+    // The common references without a text made for them: a component of the lookup root, and the root itself.
+    const TComponent* lookupRoot = LookupRoot();
+    if (lookupRoot && component->Owner() == lookupRoot) {
+      ListedName(p, name);
+      WriteIdent(component->Name().View());
+      return;
+    }
     rtl::AnsiString reference;
-    if (!ComponentReference(component, LookupRoot(), reference)) return;
-    WriteStrucName(p->Name());
+    if (!ComponentReference(component, lookupRoot, reference)) return;
+    ListedName(p, name);
     WriteIdent(reference.View());
     return;
   }
   // Outside any tree: the component as a tree of its own, its names unprefixed at the current level.
-  WriteStrucName(p->Name());
+  ListedName(p, name);
   component->SetStateMark(classes::csInline, true);
-  rtl::Finally restore([this, keptPrefix = std::move(namePrefix_)]() mutable {
+  rtl::Finally restore([this, keptPrefix = namePrefix_] {
     AssignRoot(nullptr);
     SetLookupRoot(nullptr);
-    namePrefix_ = std::move(keptPrefix);
+    namePrefix_ = keptPrefix;
   });
-  namePrefix_.clear();
+  namePrefix_ = {};
   WriteRootComponent(component);
 }
 
@@ -114,6 +142,20 @@ struct TNetReader::TreeRead {
   std::vector<TComponent*> loaded;
   std::unordered_map<const classes::TClass*, PropCache> caches;
   int count = 1;  // the root
+  // The classes of the first few class names met, as written (a tree mostly holds a few classes): each name is
+  // looked up once per tree.
+  static constexpr size_t kKnownClasses = 16;
+  std::vector<std::pair<std::string, const classes::TClass*>> known;
+
+  const classes::TClass* KnownClass(std::string_view className) const {
+    for (const auto& [name, cls] : known) {
+      if (name == className) return cls;
+    }
+    return nullptr;
+  }
+  void Know(std::string_view className, const classes::TClass* cls) {
+    if (known.size() < kKnownClasses) known.emplace_back(className, cls);
+  }
 };
 
 namespace {
@@ -201,8 +243,12 @@ void TNetReader::ReadChildComponent(TreeRead& tree) {
   const std::string className(ReadStrView(textScratch_));
   const rtl::AnsiString name = ReadStr();
   if (flags & classes::ffInherited) throw rtl::EReadError(rtl::Format(rtl::consts::kAncestorNotFound, {name}));
-  const classes::TClass* cls = Root()->ClassType()->Properties().FindFieldClass(className);
-  if (!cls) cls = classes::GetClass(className);
+  const classes::TClass* cls = tree.KnownClass(className);
+  if (!cls) {
+    cls = Root()->ClassType()->Properties().FindFieldClass(className);
+    if (!cls) cls = classes::GetClass(className);
+    if (cls) tree.Know(className, cls);
+  }
   const TComponentState marks =
       (flags & classes::ffInline) ? TComponentState{classes::csInline, classes::csLoading} : TComponentState{};
   // Owned by the current owner as soon as it exists; freed (and so taken from its owner) when its reading fails.

@@ -232,11 +232,16 @@ size_t TNetReader::ReadFieldsInPlace(TPersistent* instance, const std::vector<Pr
     if (op == FieldOp::Int32 || op == FieldOp::UInt32) {  // the common case first, without a jump table
       if (end - at < 5 || !TakeInteger(at, value)) break;
       *FieldAt<uint32_t>(instance, e.Field) = static_cast<uint32_t>(value);
-    } else if (op == FieldOp::ShortText) {
+    } else if (op == FieldOp::ShortText || op == FieldOp::Text) {
       if (end - at < 2 || at[0] != classes::tagString) break;
       const uint8_t length = at[1];
       if (end - at - 2 < length) break;
-      StoreShortText(instance, e.Field, std::string_view(reinterpret_cast<const char*>(at + 2), length));
+      const std::string_view text(reinterpret_cast<const char*>(at + 2), length);
+      if (op == FieldOp::Text) {
+        StoreText(instance, e.Field, text);
+      } else {
+        StoreShortText(instance, e.Field, text);
+      }
       at += 2 + length;
     } else if (op == FieldOp::Boolean) {
       if (at == end) break;

@@ -149,6 +149,10 @@ class TNetReader : public classes::TReader {
         if (tag != classes::tagString && tag != classes::tagLString) return false;
         StoreShortText(instance, entry.Field, ReadStringView(textScratch_));
         return true;
+      case FieldOp::Text:
+        if (tag != classes::tagString && tag != classes::tagLString) return false;
+        StoreText(instance, entry.Field, ReadStringView(textScratch_));
+        return true;
       case FieldOp::Boolean:
         if (tag == classes::tagTrue || tag == classes::tagFalse) {
           ReadValue();

@@ -40,8 +40,9 @@ TNetWriter::TNetWriter(rtl::TStream& data, rtl::TStream& struc) : TWriter(data),
   strucStart_ = struc.Position();
   const int64_t rest = struc.Size() - strucStart_;
   if (rest > 0) {
-    struc_.resize(static_cast<size_t>(rest));
-    struc.ReadBuffer(struc_.data(), rest);
+    std::string bytes(static_cast<size_t>(rest), '\0');
+    struc.ReadBuffer(bytes.data(), rest);
+    struc_.Append(bytes);
     struc.SetPosition(strucStart_);
   }
 }
@@ -68,15 +69,15 @@ void TNetWriter::WriteStrucName(std::string_view name) {
   const size_t length = namePrefix_.size() + name.size();
   if (length > 255) CompRWAssert(__LINE__);
   if (building_) {
-    // The entry put together first, then moved in at once (mostly at the end, where the struc part grows).
-    char entry[256];
-    entry[0] = static_cast<char>(length);
-    if (!namePrefix_.empty()) std::memcpy(entry + 1, namePrefix_.data(), namePrefix_.size());
-    std::memcpy(entry + 1 + namePrefix_.size(), name.data(), name.size());
-    if (strucPos_ == struc_.size()) {
-      struc_.append(entry, 1 + length);
+    if (strucPos_ == struc_.size()) {  // mostly at the end, where the struc part grows
+      struc_.Append(static_cast<char>(length));
+      struc_.Append(namePrefix_);
+      struc_.Append(name);
     } else {
-      struc_.insert(strucPos_, entry, 1 + length);
+      std::string entry(1, static_cast<char>(length));
+      entry += namePrefix_;
+      entry += name;
+      struc_.Insert(strucPos_, entry.data(), entry.size());
     }
     strucPos_ += 1 + length;
     return;
@@ -90,7 +91,7 @@ void TNetWriter::WriteStrucName(std::string_view name) {
 void TNetWriter::WriteStrucEndSlowly() {
   const char marker[2] = {0, static_cast<char>(level_)};
   if (building_ && strucPos_ == struc_.size()) {
-    struc_.append(marker, 2);
+    struc_.Append(marker, 2);
     strucPos_ += 2;
     return;
   }
@@ -101,7 +102,7 @@ void TNetWriter::WriteStrucEndSlowly() {
   }
   // An earlier item ended a schema here at another level: this one's end marker goes in before it.
   if (!building_) CompRWAssert(__LINE__);
-  struc_.insert(strucPos_, marker, 2);
+  struc_.Insert(strucPos_, marker, 2);
   strucPos_ += 2;
 }
 
@@ -129,7 +130,7 @@ void TNetWriter::SkipStrucLevel() {
 void TNetWriter::WriteTop(TPersistent* object, std::string_view select) {
   Nesting nested(*this);  // objects written inside values of other objects count too, as the reader counts them
   mask_ = MaskOfSelect(select);
-  namePrefix_.clear();
+  namePrefix_ = {};
   building_ = true;
   WriteStrucName(object->ClassName());
   level_ = 1;
@@ -148,19 +149,41 @@ void TNetWriter::WriteTop(TPersistent* object, std::string_view select) {
 TNetWriter::PropList TNetWriter::SelectedProperties(const TPersistent* object) const {
   PropList list;
   list.Class = object->ClassType();
+  list.Prefix = namePrefix_;
   for (const PropInfo* p : list.Class->Properties()) {
     if (!p->HasGetter()) continue;
     if (!p->HasSetter() && p->ValueKind() != PropValueKind::Object) continue;
+    if (p->NeverStored()) continue;
     if (mask_ && !IsSelected(mask_.get(), rtl::UpperCase(p->Name()).View())) continue;
-    PropList::Entry entry{p, {}, FieldOp::General};
+    PropList::Entry entry{};
+    entry.Prop = p;
+    entry.Kind = p->ValueKind();
+    entry.Op = FieldOp::General;
+    entry.Always = p->AlwaysStored();
     if (p->FieldOf(object, entry.Field)) entry.Op = FieldOpOf(p, entry.Field);
-    list.Props.push_back(entry);
+    const size_t length = list.Prefix.size() + p->Name().size();
+    entry.NameAt = static_cast<uint32_t>(list.Names.size());
+    if (length <= 255) {
+      entry.NameSize = static_cast<uint8_t>(1 + length);
+      list.Names += static_cast<char>(length);
+      list.Names += list.Prefix;
+      list.Names += p->Name();
+    }
+    list.Props.push_back(std::move(entry));
   }
-  list.AllInPlace = true;
+  list.NamesSize = list.Names.size();
+  list.Names.append(StrucBytes::kSlack, '\0');
+  // Runs of properties always stored and moved in place, from the end.
+  for (size_t i = list.Props.size(); i-- > 0;) {
+    PropList::Entry& e = list.Props[i];
+    if (!e.Always || e.Op == FieldOp::General || !e.NameSize) continue;
+    const PropList::Entry* next = i + 1 < list.Props.size() ? &list.Props[i + 1] : nullptr;
+    e.Run = 1 + (next ? next->Run : 0);
+    e.RunNames = e.NameSize + (next ? next->RunNames : 0);
+  }
+  list.AllInPlace = list.Prefix.empty();
   for (const PropList::Entry& e : list.Props) {
-    if (e.Op == FieldOp::General || !e.Prop->AlwaysStored()) list.AllInPlace = false;
-    list.Names += static_cast<char>(e.Prop->Name().size());
-    list.Names += e.Prop->Name();
+    if (e.Op == FieldOp::General || !e.Always || !e.NameSize) list.AllInPlace = false;
   }
   return list;
 }
@@ -184,37 +207,68 @@ void TNetWriter::WriteProperties(TPersistent* object, PropList* shared) {
 
 void TNetWriter::WriteListedProperties(TPersistent* object, PropList& list, bool trusted) {
   // An item of a collection that follows its schema: the names are the ones the first item wrote.
-  const std::string& names = list.Names;
   if (trusted && list.AllInPlace && !building_ && namePrefix_.empty() &&
-      (list.FollowedAt == strucPos_ || struc_.compare(strucPos_, names.size(), names) == 0)) {
+      (list.FollowedAt == strucPos_ || struc_.HoldsAt(strucPos_, list.NameEntries()))) {
     list.FollowedAt = strucPos_;
-    strucPos_ += names.size();
-    const size_t count = list.Props.size();
-    for (size_t i = WriteFieldsInPlace(object, list.Props, 0); i < count;
-         i = WriteFieldsInPlace(object, list.Props, i + 1)) {
-      WriteInPlace(object, list.Props[i]);  // at the end of the buffer: through its checks, which empty it
+    strucPos_ += list.NamesSize;
+    WriteRunInPlace(object, list.Props, 0, list.Props.size());
+    object->DeclareProperties(this);
+    return;
+  }
+  if (!list.MadeFor(namePrefix_)) {
+    // Another prefix in force than the names were made with: every name through WriteStrucName.
+    for (PropList::Entry& e : list.Props) {
+      const PropInfo* p = e.Prop;
+      if (!e.Always && !p->IsStored(object)) continue;
+      if (trusted && e.Op != FieldOp::General) {
+        WriteStrucName(p->Name());
+        WriteInPlace(object, e);
+        continue;
+      }
+      WriteProperty(object, p, trusted, nullptr, nullptr);
     }
     object->DeclareProperties(this);
     return;
   }
-  for (const PropList::Entry& e : list.Props) {
+  std::vector<PropList::Entry>& props = list.Props;
+  const size_t count = props.size();
+  for (size_t i = 0; i < count;) {
+    PropList::Entry& e = props[i];
     const PropInfo* p = e.Prop;
-    if (!p->IsStored(object)) continue;
+    if (trusted && e.Run && building_ && strucPos_ == struc_.size()) {
+      // A run at the end of the struc part: its names at once, then its values.
+      struc_.AppendPadded(list.Names.data() + e.NameAt, e.RunNames);  // the names are padded
+      strucPos_ += e.RunNames;
+      const size_t end = i + e.Run;
+      WriteRunInPlace(object, props, i, end);
+      i = end;
+      continue;
+    }
+    ++i;
+    if (!e.Always && !p->IsStored(object)) continue;
     if (trusted && e.Op != FieldOp::General) {
-      StrucName(p->Name());
+      ListedName(p, list.NameOf(e));
       WriteInPlace(object, e);
       continue;
     }
-    WriteProperty(object, p, trusted);
+    if (e.Kind == PropValueKind::Object) {
+      if (trusted) {
+        WriteListedObject(object, e, list.NameOf(e));
+      } else {
+        WriteObjectProperty(object, p, false, list.NameOf(e), nullptr);
+      }
+      continue;
+    }
+    WriteProperty(object, p, trusted, list.NameOf(e), nullptr);
   }
   object->DeclareProperties(this);
 }
 
 size_t TNetWriter::WriteFieldsInPlace(const TPersistent* object, const std::vector<PropList::Entry>& props,
-                                      size_t from) {
+                                      size_t from, size_t to) {
   // Through a local pointer: the compiler cannot keep the buffer position in a register across byte stores.
   const PropList::Entry* const entries = props.data();
-  const size_t count = props.size();
+  const size_t count = to;
   uint8_t* at = buffer_ + bufPos_;
   uint8_t* const end = buffer_ + kBufferSize;
   size_t i = from;
@@ -224,9 +278,9 @@ size_t TNetWriter::WriteFieldsInPlace(const TPersistent* object, const std::vect
     if (op == FieldOp::Int32 || op == FieldOp::UInt32) {  // the common case first, without a jump table
       if (end - at < 5) break;
       at = PutInteger(at, *FieldAt<int32_t>(object, e.Field));
-    } else if (op == FieldOp::ShortText) {
-      const std::string_view text = LoadShortText(object, e.Field);
-      if (static_cast<size_t>(end - at) < text.size() + 2) break;
+    } else if (op == FieldOp::ShortText || op == FieldOp::Text) {
+      const std::string_view text = op == FieldOp::Text ? LoadText(object, e.Field) : LoadShortText(object, e.Field);
+      if (text.size() > 255 || static_cast<size_t>(end - at) < text.size() + 2) break;
       at = PutString(at, text);
     } else if (op == FieldOp::Boolean) {
       if (at == end) break;
@@ -240,20 +294,21 @@ size_t TNetWriter::WriteFieldsInPlace(const TPersistent* object, const std::vect
   return i;
 }
 
-void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trusted) {
+void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trusted, const char* name,
+                               PropList::Entry* listed) {
   const auto ordinal = [&] { return trusted ? p->Access().GetOrdinal(object) : p->GetOrdinal(object); };
   switch (p->ValueKind()) {
     case PropValueKind::Integer:
-      StrucName(p->Name());
+      ListedName(p, name);
       // Unsigned 32-bit values of 2^31 and above travel in the signed 32-bit encoding.
       WriteInteger(static_cast<int32_t>(ordinal()));
       break;
     case PropValueKind::Char:
-      StrucName(p->Name());
+      ListedName(p, name);
       WriteChar(static_cast<char>(ordinal()));
       break;
     case PropValueKind::Enumeration: {
-      StrucName(p->Name());
+      ListedName(p, name);
       const int64_t value = ordinal();
       const std::string_view name = p->PropType()->EnumName(value);
       if (name == "True") {
@@ -266,36 +321,36 @@ void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trus
       break;
     }
     case PropValueKind::Set:
-      StrucName(p->Name());
+      ListedName(p, name);
       WriteInteger(static_cast<int32_t>(static_cast<uint32_t>(ordinal())));
       break;
     case PropValueKind::Int64:
-      StrucName(p->Name());
+      ListedName(p, name);
       WriteInteger64(ordinal());
       break;
     case PropValueKind::DateTime: {
       const int64_t ms = DateTimeToMilliseconds(p->GetFloat(object));
-      StrucName(p->Name());
+      ListedName(p, name);
       WriteInteger64(ms);
       break;
     }
     case PropValueKind::Float:
-      StrucName(p->Name());
+      ListedName(p, name);
       WriteFloat(p->GetExtended(object));
       break;
     case PropValueKind::Text: {
-      StrucName(p->Name());
+      ListedName(p, name);
       rtl::AnsiString holder;
       WriteString(trusted ? p->Access().GetTextView(object, holder) : p->GetTextView(object, holder));
       break;
     }
     case PropValueKind::WideText:
-      StrucName(p->Name());
+      ListedName(p, name);
       WriteString(p->GetText(object).View());
       break;
     case PropValueKind::Method: {
       const classes::TMethod method = trusted ? p->Access().GetMethod(object) : p->GetMethod(object);
-      StrucName(p->Name());
+      ListedName(p, name);
       if (!method.Assigned()) {
         WriteValue(classes::tagNil);
         break;
@@ -308,60 +363,122 @@ void TNetWriter::WriteProperty(TPersistent* object, const PropInfo* p, bool trus
     case PropValueKind::Variant: {
       const classes::VariantValue value = p->GetVariant(object);
       if (value.Type() & 0x2000) throw rtl::EWriteError(rtl::consts::kWriteError);  // an array
-      StrucName(p->Name());
+      ListedName(p, name);
       WriteVariant(value);
       break;
     }
-    case PropValueKind::Object: WriteObjectProperty(object, p, trusted); break;
+    case PropValueKind::Object: WriteObjectProperty(object, p, trusted, name, listed); break;
     case PropValueKind::WideChar:
     case PropValueKind::None: break;  // neither name nor value
   }
 }
 
-void TNetWriter::WriteObjectProperty(TPersistent* object, const PropInfo* p, bool trusted) {
+TNetWriter::PropList::ValueKind TNetWriter::KindOf(classes::TObject* value) {
+  using Kind = PropList::ValueKind;
+  if (classes::As<classes::TComponent>(value)) return Kind::Component;
+  if (classes::As<classes::TCollection>(value)) return Kind::Collection;
+  if (classes::As<TSortCollection>(value)) return Kind::SortCollection;
+  if (classes::As<TPersistent>(value)) return Kind::Plain;
+  return Kind::Other;
+}
+
+void TNetWriter::WriteObjectProperty(TPersistent* object, const PropInfo* p, bool trusted, const char* name,
+                                     PropList::Entry* listed) {
   classes::TObject* value = trusted ? p->Access().GetObject(object) : p->GetObject(object);
   if (!value) {
-    WriteStrucName(p->Name());
+    ListedName(p, name);
     WriteValue(classes::tagNil);
     return;
   }
-  // A reference inside a tree takes no mask.
-  auto* component = root_ ? classes::As<classes::TComponent>(value) : nullptr;
-  if (component) {
-    WriteComponentProperty(p, component);
-    return;
-  }
-  auto* persistent = classes::As<TPersistent>(value);
-  if (!persistent) return;
-  MaskPtr kept = std::move(mask_);
-  rtl::Finally restoreMask([&] { mask_ = std::move(kept); });
-  if (kept) mask_ = SubMask(kept.get(), rtl::UpperCase(p->Name()).View());
-  WriteNested(p, persistent);
+  WriteObjectValue(p, value, name, listed);
 }
 
-void TNetWriter::WriteNested(const PropInfo* p, TPersistent* value) {
-  if (auto* component = classes::As<classes::TComponent>(value)) {
-    WriteComponentProperty(p, component);
-  } else if (auto* collection = classes::As<classes::TCollection>(value)) {
-    std::string keptPrefix = namePrefix_;
+void TNetWriter::WriteObjectValue(const PropInfo* p, classes::TObject* value, const char* name,
+                                  PropList::Entry* listed) {
+  using Kind = PropList::ValueKind;
+  Kind kind;
+  if (listed) {
+    const classes::TClass* cls = value->ClassType();
+    if (listed->ValueClass != cls) {
+      listed->ValueClass = cls;
+      listed->Value = KindOf(value);
+    }
+    kind = listed->Value;
+    PropList* nested = listed->Nested.get();
+    if (kind == Kind::Plain && name && !mask_ && nested && nested->Class == cls) {
+      // A plain object of the class whose list is kept with the property, under the prefix it was made for.
+      const std::string_view keptPrefix = namePrefix_;
+      rtl::Finally restore([&] { namePrefix_ = keptPrefix; });
+      namePrefix_ = nested->Prefix;
+      nested->FollowedAt = kNowhere;
+      WriteListedProperties(static_cast<TPersistent*>(value), *nested, true);
+      return;
+    }
+  } else {
+    kind = KindOf(value);
+  }
+  // A reference inside a tree takes no mask.
+  if (kind == Kind::Component && root_) {
+    WriteComponentProperty(p, static_cast<classes::TComponent*>(value), name);
+    return;
+  }
+  if (kind == Kind::Other) return;
+  auto* persistent = static_cast<TPersistent*>(value);
+  if (!mask_) {
+    WriteNested(p, persistent, kind, name, listed);
+    return;
+  }
+  MaskPtr kept = std::move(mask_);
+  rtl::Finally restoreMask([&] { mask_ = std::move(kept); });
+  mask_ = SubMask(kept.get(), rtl::UpperCase(p->Name()).View());
+  WriteNested(p, persistent, kind, name, nullptr);  // a list made under one mask serves no other
+}
+
+void TNetWriter::WriteNested(const PropInfo* p, TPersistent* value, PropList::ValueKind kind, const char* name,
+                             PropList::Entry* listed) {
+  using Kind = PropList::ValueKind;
+  if (kind == Kind::Component) {
+    WriteComponentProperty(p, static_cast<classes::TComponent*>(value), name);
+  } else if (kind == Kind::Collection) {
+    const std::string_view keptPrefix = namePrefix_;
     const bool keptBuilding = building_;
     rtl::Finally restore([&] {
-      namePrefix_ = std::move(keptPrefix);
+      namePrefix_ = keptPrefix;
       building_ = keptBuilding;
     });
-    WriteStrucName(p->Name());
+    ListedName(p, name);
     auto lower = LevelDown();
-    namePrefix_.clear();
-    WriteCollection(collection);
-  } else if (auto* sorted = classes::As<TSortCollection>(value)) {
+    namePrefix_ = {};
+    WriteCollection(static_cast<classes::TCollection*>(value));
+  } else if (kind == Kind::SortCollection) {
     StrucName(p->Name());
     auto lower = LevelDown();
-    WriteSortCollection(sorted);
+    WriteSortCollection(static_cast<TSortCollection*>(value));
   } else {
-    const size_t keptLength = namePrefix_.size();
-    rtl::Finally restore([&] { namePrefix_.resize(keptLength); });
-    namePrefix_ += p->Name();
-    namePrefix_ += '.';
+    const std::string_view keptPrefix = namePrefix_;
+    rtl::Finally restore([&] { namePrefix_ = keptPrefix; });
+    // Without a mask, under the prefix the list was made for (its made name entry is at hand), the value's list
+    // is kept with the property's entry, its prefix made once.
+    if (listed && name && !mask_) {
+      if (!listed->Nested) {
+        std::string prefix(namePrefix_);
+        prefix += p->Name();
+        prefix += '.';
+        namePrefix_ = prefix;
+        listed->Nested = std::make_unique<PropList>(SelectedProperties(value));
+      }
+      PropList& nested = *listed->Nested;
+      if (nested.Class == value->ClassType()) {
+        namePrefix_ = nested.Prefix;
+        nested.FollowedAt = kNowhere;
+        WriteListedProperties(value, nested, true);
+        return;
+      }
+    }
+    std::string prefix(keptPrefix);
+    prefix += p->Name();
+    prefix += '.';
+    namePrefix_ = prefix;
     WriteProperties(value, nullptr);
   }
 }
@@ -393,14 +510,14 @@ void TNetWriter::WriteCollection(classes::TCollection* collection) {
 
 void TNetWriter::WriteSortCollection(TSortCollection* collection) {
   Nesting nested(*this);
-  std::string keptPrefix = namePrefix_;
+  const std::string_view keptPrefix = namePrefix_;
   const bool keptBuilding = building_;
   const uint8_t keptLevel = level_;
   rtl::Finally restore([&] {
-    namePrefix_ = std::move(keptPrefix);
+    namePrefix_ = keptPrefix;
     building_ = keptBuilding;
   });
-  namePrefix_.clear();
+  namePrefix_ = {};
   WriteValue(classes::tagCollection);
   WriteProperties(collection, nullptr);
   WriteStrucEnd();
@@ -460,7 +577,7 @@ void TNetWriter::WriteSortCollection(TSortCollection* collection) {
 void TNetWriter::WritePseudoCollection(TIdentItem* item) {
   WriteValue(classes::tagCollection);
   WriteStrucEnd();
-  namePrefix_.clear();
+  namePrefix_ = {};
   if ((!mask_ || mask_->Count() > 0) && item->ShouldWrite(nullptr, this)) {
     WriteInteger(item->GetId());
     WriteListBegin();
@@ -582,15 +699,31 @@ void WriteOneStreamInPlace(TPersistent* object, rtl::TMemoryStream& data, int64_
   DataPart part(data, strucAt);
   TNetWriter writer(part, struc);
   part.SetWriter(&writer);
-  try {
-    WriteTopAndFinish(writer, object, select);
-  } catch (...) {
+  // The struc part goes from the writer into the layout at once; only a failure puts it into its stream.
+  const auto fail = [&] {
+    try {
+      writer.Finish();
+    } catch (...) {
+      // The write's own error is the one to report.
+    }
     leaveStrucAlone();
+  };
+  try {
+    writer.WriteTop(object, select);
+  } catch (...) {
+    fail();
     throw;
   }
-  const int64_t strucLength = struc.Size();
+  try {
+    writer.FlushBuffer();
+  } catch (...) {
+    leaveStrucAlone();  // as Finish leaves it when its emptying of the buffer fails: the struc part not put out
+    throw;
+  }
+  const std::string_view strucPart = writer.StrucPart();
+  const auto strucLength = static_cast<int64_t>(strucPart.size());
   if (strucLength > INT32_MAX) {
-    leaveStrucAlone();
+    fail();
     throw rtl::EWriteError(rtl::consts::kWriteError);
   }
   const int64_t room = part.Room();
@@ -603,7 +736,7 @@ void WriteOneStreamInPlace(TPersistent* object, rtl::TMemoryStream& data, int64_
                  static_cast<size_t>(dataLength));
   }
   data.SetSize(size);
-  if (strucLength > 0) std::memcpy(data.Memory() + strucAt, struc.Memory(), static_cast<size_t>(strucLength));
+  if (strucLength > 0) std::memcpy(data.Memory() + strucAt, strucPart.data(), static_cast<size_t>(strucLength));
   const auto length = static_cast<int32_t>(strucLength);
   std::memcpy(data.Memory() + start, &length, 4);
   data.Seek(0, rtl::SeekOrigin::End);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,8 @@
 
 #include "Standart/netmask.h"
 #include "Standart/streamfields.h"
+#include "Standart/strucbytes.h"
+#include "platform/classes/component.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/persistent.h"
 #include "platform/classes/reflection.h"
@@ -54,10 +57,15 @@ class TNetWriter : public classes::TWriter {
   // Writes the object's class name and then the object by its kind, under the mask of `select`.
   void WriteTop(classes::TPersistent* object, std::string_view select);
   // One property of `object` by its kind: its name entry and its value (nothing for kinds that do not travel).
-  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p) { WriteProperty(object, p, false); }
+  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p) {
+    WriteProperty(object, p, false, nullptr, nullptr);
+  }
   // Empties the data buffer and puts the struc part into the struc stream, which is left after it. Called after a
   // failure too, so that the streams keep what was written up to it.
   void Finish();
+  // The struc part from the struc stream's position on, as far as it is written (what Finish puts there), for a
+  // caller that puts it elsewhere itself.
+  std::string_view StrucPart() const { return struc_.View(); }
 
   void AssignRoot(classes::TComponent* root) override;
   void DeclareProperty(std::string_view name, const classes::TReaderProc& reader, const classes::TWriterProc& writer,
@@ -66,26 +74,53 @@ class TNetWriter : public classes::TWriter {
                              const classes::TStreamProc& writer, bool hasData) override;
   // A name entry: the prefix of the nested object being written and the name, inserted while building, compared by
   // length while following. Longer than 255 bytes: a consistency check.
-  virtual void WriteStrucName(std::string_view name);
+  void WriteStrucName(std::string_view name);
 
   // The length of the struc part so far.
   size_t StrucSize() const { return struc_.size(); }
 
  private:
-  // The properties written for the objects of one class, in their order, with where simply stored ones live.
+  // The properties written for the objects of one class, in their order, with where simply stored ones live and
+  // their name entries as the prefix in force when the list was made puts them.
   struct PropList {
+    // What an object-valued property held when last written, so that the next value of the same class is written
+    // without finding out again what it is.
+    enum class ValueKind : uint8_t { Unknown, Component, Collection, SortCollection, Plain, Other };
     struct Entry {
-      const classes::PropInfo* Prop;
+      const classes::PropInfo* Prop = nullptr;
+      classes::PropValueKind Kind = classes::PropValueKind::None;
       classes::FieldLayout Field;
-      FieldOp Op;  // how a simply stored value is moved in place (streamfields.h)
+      FieldOp Op = FieldOp::General;  // how a simply stored value is moved in place (streamfields.h)
+      bool Always = false;            // stored by every object (no stored specifier to ask)
+      uint8_t NameSize = 0;  // the name entry's bytes (length byte, prefix, name); 0 when longer than 255 (refused)
+      uint32_t NameAt = 0;   // the name entry's offset in Names
+      // The entries from this one on that are always stored and moved in place, one after another (0 when this
+      // one is not), and the bytes of their name entries: a run whose names go into the struc part at once.
+      uint32_t Run = 0;
+      uint32_t RunNames = 0;
+      const classes::TClass* ValueClass = nullptr;  // object-valued: the class of the value last written
+      ValueKind Value = ValueKind::Unknown;         // and what that class is
+      // A plain object value of its class written without a mask, under this list's prefix: its list.
+      std::unique_ptr<PropList> Nested;
     };
     const classes::TClass* Class = nullptr;
     std::vector<Entry> Props;
-    // When every property is always stored and moved in place: the name entries they write, in order, so that an
-    // item that follows the schema passes over them at once.
-    bool AllInPlace = false;
+    std::string Prefix;  // the prefix in force when the list was made: the entries in Names carry it
+    // The name entries of the properties in order (NamesSize bytes), then StrucBytes::kSlack bytes of padding.
     std::string Names;
+    size_t NamesSize = 0;
+    // When every property is always stored and moved in place, the prefix empty: an item that follows the schema
+    // of Names passes over them at once.
+    bool AllInPlace = false;
     size_t FollowedAt = kNowhere;  // the schema position where Names were found (nothing moves them)
+
+    std::string_view NameEntries() const { return {Names.data(), NamesSize}; }
+    // Whether the names were made with the prefix in force.
+    bool MadeFor(std::string_view prefix) const {
+      return prefix.size() == Prefix.size() && (prefix.data() == Prefix.data() || prefix == Prefix);
+    }
+    // The made name entry of `e`, or null when it is too long to write.
+    const char* NameOf(const Entry& e) const { return e.NameSize ? Names.data() + e.NameAt : nullptr; }
   };
   static constexpr size_t kNowhere = static_cast<size_t>(-1);
   // The lists of the component classes of one tree, which all take the tree's mask.
@@ -96,6 +131,12 @@ class TNetWriter : public classes::TWriter {
     // Passed over where it is already (the common case of a collection's later items).
     if (strucPos_ + 2 <= struc_.size() && struc_[strucPos_] == 0 &&
         static_cast<uint8_t>(struc_[strucPos_ + 1]) == level_) {
+      strucPos_ += 2;
+      return;
+    }
+    if (building_ && strucPos_ == struc_.size()) {  // the common case of a tree, whose struc grows at its end
+      const char marker[2] = {0, static_cast<char>(level_)};
+      struc_.Append(marker, 2);
       strucPos_ += 2;
       return;
     }
@@ -120,6 +161,24 @@ class TNetWriter : public classes::TWriter {
     }
     WriteStrucName(name);
   }
+  // The name entry of a listed property as WriteStrucName puts it: `made` is the list's made entry, when the
+  // prefix in force is the one it was made with (null otherwise, or when too long: then through WriteStrucName).
+  [[gnu::always_inline]] void ListedName(const classes::PropInfo* p, const char* made) {
+    if (made) {
+      const size_t size = 1 + static_cast<uint8_t>(made[0]);
+      if (building_ && strucPos_ == struc_.size()) {
+        struc_.AppendPadded(made, size);  // made entries are padded
+        strucPos_ += size;
+        return;
+      }
+      if (!building_ && strucPos_ < struc_.size() && static_cast<uint8_t>(struc_[strucPos_]) == made[0] &&
+          struc_.size() - strucPos_ >= size) {
+        strucPos_ += size;
+        return;
+      }
+    }
+    WriteStrucName(p->Name());
+  }
 
   // The properties of one object: the list (the shared one of a collection's items, or the object's own), the
   // stored ones by kind, then its declared properties.
@@ -130,10 +189,37 @@ class TNetWriter : public classes::TWriter {
   // written, unless object-valued).
   PropList SelectedProperties(const classes::TPersistent* object) const;
   // `trusted`: the object is known to belong to the class the descriptor was listed for (its accessors then skip
-  // the class check).
-  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted);
-  void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted);
-  void WriteNested(const classes::PropInfo* p, classes::TPersistent* value);
+  // the class check). `name`: the made name entry (ListedName) or null; `listed`: the list's entry, which keeps
+  // what an object value was, or null.
+  void WriteProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted, const char* name,
+                     PropList::Entry* listed);
+  void WriteObjectProperty(classes::TPersistent* object, const classes::PropInfo* p, bool trusted, const char* name,
+                           PropList::Entry* listed);
+  // An object-valued listed property of an object of the list's class: the common values (none, and a component
+  // of the lookup root inside a tree) at once, the others through WriteObjectValue.
+  [[gnu::always_inline]] void WriteListedObject(classes::TPersistent* object, PropList::Entry& e, const char* name) {
+    classes::TObject* value = e.Prop->Access().GetObject(object);
+    if (!value) {
+      ListedName(e.Prop, name);
+      WriteValue(classes::tagNil);
+      return;
+    }
+    if (e.Value == PropList::ValueKind::Component && root_ && lookupRoot_ && e.ValueClass == value->ClassType()) {
+      auto* component = static_cast<classes::TComponent*>(value);
+      if (component->Owner() == lookupRoot_) {
+        ListedName(e.Prop, name);
+        WriteIdent(component->Name().View());
+        return;
+      }
+    }
+    WriteObjectValue(e.Prop, value, name, &e);
+  }
+  // An object value that is not null; `listed` as for WriteProperty.
+  void WriteObjectValue(const classes::PropInfo* p, classes::TObject* value, const char* name,
+                        PropList::Entry* listed);
+  static PropList::ValueKind KindOf(classes::TObject* value);
+  void WriteNested(const classes::PropInfo* p, classes::TPersistent* value, PropList::ValueKind kind, const char* name,
+                   PropList::Entry* listed);
   void WriteCollection(classes::TCollection* collection);
   void WriteSortCollection(TSortCollection* collection);
   // A keyed item at the top.
@@ -142,33 +228,47 @@ class TNetWriter : public classes::TWriter {
   // The value of a simply stored field, read in place (no name).
   [[gnu::always_inline]] void WriteInPlace(const classes::TPersistent* object, const PropList::Entry& e) {
     switch (e.Op) {
+      case FieldOp::Int32:
+      case FieldOp::UInt32: WriteInteger(*FieldAt<int32_t>(object, e.Field)); break;
       case FieldOp::Boolean:
         WriteValue(*FieldAt<uint8_t>(object, e.Field) ? classes::tagTrue : classes::tagFalse);
         break;
       case FieldOp::ShortText: WriteString(LoadShortText(object, e.Field)); break;
+      case FieldOp::Text: WriteString(LoadText(object, e.Field)); break;
       default: WriteInteger(static_cast<int32_t>(LoadInteger(object, e.Op, e.Field))); break;
     }
   }
-  // The values of props[from...] (all moved in place) put straight into the buffer, each where it fits as WriteInPlace
-  // would put it without emptying the buffer; returns the index of the first that does not fit, or the count.
-  size_t WriteFieldsInPlace(const classes::TPersistent* object, const std::vector<PropList::Entry>& props, size_t from);
+  // The values of props[from, to) (all moved in place) put straight into the buffer, each where it fits as
+  // WriteInPlace would put it without emptying the buffer; returns the index of the first that does not fit, or `to`.
+  size_t WriteFieldsInPlace(const classes::TPersistent* object, const std::vector<PropList::Entry>& props, size_t from,
+                            size_t to);
+  // The values of props[from, to), all moved in place.
+  void WriteRunInPlace(const classes::TPersistent* object, const std::vector<PropList::Entry>& props, size_t from,
+                       size_t to) {
+    for (size_t i = WriteFieldsInPlace(object, props, from, to); i < to;
+         i = WriteFieldsInPlace(object, props, i + 1, to)) {
+      WriteInPlace(object, props[i]);  // at the end of the buffer: through its checks, which empty it
+    }
+  }
 
   // Component trees (netcomponents.cpp). A component at the top: it becomes the root and lookup root, then the
   // signature and the tree. A component held by a property: inside a tree a reference by name, outside one (no
   // root) the component marked inline and embedded as a tree of its own.
   void WriteRootComponent(classes::TComponent* component);
-  void WriteComponentProperty(const classes::PropInfo* p, classes::TComponent* component);
+  void WriteComponentProperty(const classes::PropInfo* p, classes::TComponent* component, const char* name);
   // One component of a tree: prefix, class name, name, properties, its children, tagNull.
   void WriteComponent(classes::TComponent* component, TreeLists& tree, bool child);
 
   std::unordered_map<const classes::TClass*, PropList> unmasked_;  // the lists of classes written without a mask
-  std::string namePrefix_;  // before every name: empty at the top, "Font." inside the object of the property Font
+  // Before every name: empty at the top, "Font." inside the object of the property Font. It views the prefix of
+  // the list being written or a text kept by the scope that set it.
+  std::string_view namePrefix_;
   classes::TComponent* methodRoot_ = nullptr;  // the root whose class names method values
   MaskPtr mask_;                               // the selection for the object being written; null: everything
   bool building_ = true;  // true: names and end markers go into the struc; false: the writer follows it
   uint8_t level_ = 1;
   rtl::TStream* strucTarget_;
-  std::string struc_;       // the struc part from the target's position on
+  StrucBytes struc_;        // the struc part from the target's position on
   size_t strucPos_ = 0;     // the writer's position in it
   int64_t strucStart_ = 0;  // the target's position at the start
   bool finished_ = false;

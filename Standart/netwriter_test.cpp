@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "Standart/comprwerror.h"
 #include "Standart/stream_test_support.h"
 #include "platform/classes/assertion.h"
@@ -453,6 +456,55 @@ TEST_F(Writer, ValuesMovedInPlaceMeetTheBufferEndAtEveryOffset) {
         ASSERT_EQ(b->B, a->B) << shift << " " << i;
         ASSERT_EQ(b->C, a->C) << shift << " " << i;
       }
+    }
+  }
+}
+
+// Items whose AnsiString member moves in place as well, in both encodings: texts up to 255 bytes as tagString, longer
+// ones as tagLString (which the reader takes through its general path).
+class TNoted : public standart::TIntegerId {
+  ORB_CLASS(TNoted, standart::TIntegerId)
+
+ public:
+  using TIntegerId::TIntegerId;
+  static void Publish(Publisher<TNoted>& p) {
+    p.Property("Note", &TNoted::Note);
+    p.Property("A", &TNoted::A);
+  }
+  AnsiString Note;
+  int32_t A = 0;
+};
+class TNotes : public standart::TSortCollection {
+  ORB_CLASS(TNotes, standart::TSortCollection)
+
+ public:
+  TNotes() { SetItemClass(TNoted::StaticClass()); }
+};
+
+TEST_F(Writer, TextMembersMovedInPlaceKeepTheirEncodingAtEveryOffset) {
+  const size_t lengths[] = {0, 1, 7, 254, 255, 256, 300, 2100};
+  TNotes written;
+  for (int i = 1; i <= 300; ++i) {
+    auto* item = static_cast<TNoted*>(written.CreateItem(i, nullptr));
+    const size_t length = lengths[static_cast<size_t>(i) % std::size(lengths)] + static_cast<size_t>(i % 3);
+    item->Note = AnsiString(std::string(length, static_cast<char>('a' + i % 26)));
+    item->A = 0x01000000 + i;
+  }
+  const Parts parts = WriteParts(&written);
+  // Item 1's text (2 bytes) and item 12's (255) as short strings, item 4's (256) as a long one.
+  EXPECT_NE(parts.data.find(Bytes({6, 2, 'b', 'b', 4, 1, 0, 0, 1})), std::string::npos);
+  EXPECT_NE(parts.data.find(Bytes({6, 255}) + std::string(255, 'm')), std::string::npos);
+  EXPECT_NE(parts.data.find(Bytes({12, 0, 1, 0, 0}) + std::string(256, 'e')), std::string::npos);
+  TNotes one, two;
+  ReadOne(&one, WriteOne(&written));
+  ReadParts(&two, parts);
+  for (TNotes* read : {&one, &two}) {
+    ASSERT_EQ(read->Count(), 300);
+    for (int32_t i = 0; i < 300; ++i) {
+      const auto* a = static_cast<TNoted*>(written.GetItem(i));
+      const auto* b = static_cast<TNoted*>(read->GetItem(i));
+      ASSERT_EQ(std::string(b->Note.View()), std::string(a->Note.View())) << i;
+      ASSERT_EQ(b->A, a->A) << i;
     }
   }
 }

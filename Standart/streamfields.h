@@ -1,6 +1,6 @@
 // The object stream's fast path for the values of simply stored fields (PropInfo::FieldOf): for the objects of one
-// class, an integer, enumeration, Boolean or short text field is moved in place, as its accessors would move it,
-// without a virtual call per value. Everything else takes the general path of the writer and reader.
+// class, an integer, enumeration, Boolean, short text or AnsiString field is moved in place, as its accessors would
+// move it, without a virtual call per value. Everything else takes the general path of the writer and reader.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "platform/classes/reflection.h"
+#include "platform/rtl/ansistring.h"
 
 namespace standart {
 
-enum class FieldOp : uint8_t { General, Int8, UInt8, Int16, UInt16, Int32, UInt32, Boolean, ShortText };
+enum class FieldOp : uint8_t { General, Int8, UInt8, Int16, UInt16, Int32, UInt32, Boolean, ShortText, Text };
 
 // How the stream moves the property's value held in `field`: written as the integer encoding (integers, and
 // enumerations that name no value "True" or "False"), as a bare tagTrue or tagFalse (Booleans), or as a string.
@@ -19,8 +20,10 @@ inline FieldOp FieldOpOf(const classes::PropInfo* p, const classes::FieldLayout&
   using classes::FieldStorage;
   using classes::PropValueKind;
   const PropValueKind kind = p->ValueKind();
-  if (kind == PropValueKind::Text)
-    return field.storage == FieldStorage::ShortText ? FieldOp::ShortText : FieldOp::General;
+  if (kind == PropValueKind::Text) {
+    if (field.storage == FieldStorage::ShortText) return FieldOp::ShortText;
+    return field.storage == FieldStorage::Text ? FieldOp::Text : FieldOp::General;
+  }
   if (kind == PropValueKind::Enumeration) {
     if (field.storage == FieldStorage::Boolean && p->PropType() == classes::TypeInfoOf<bool>()) return FieldOp::Boolean;
     for (std::string_view name : p->PropType()->names) {
@@ -85,6 +88,15 @@ inline void StoreShortText(classes::TObject* object, const classes::FieldLayout&
   const size_t n = text.size() < field.capacity ? text.size() : field.capacity;
   at[0] = static_cast<unsigned char>(n);
   if (n) std::memcpy(at + 1, text.data(), n);
+}
+
+inline std::string_view LoadText(const classes::TObject* object, const classes::FieldLayout& field) {
+  return FieldAt<rtl::AnsiString>(object, field)->View();
+}
+// A text equal to the one held is kept as it is (no copy made).
+inline void StoreText(classes::TObject* object, const classes::FieldLayout& field, std::string_view text) {
+  rtl::AnsiString& held = *FieldAt<rtl::AnsiString>(object, field);
+  if (held.View() != text) held = rtl::AnsiString(text);
 }
 
 }  // namespace standart

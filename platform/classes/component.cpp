@@ -17,11 +17,6 @@ namespace {
 thread_local bool tHasConstructionMarks = false;
 thread_local TComponentState tConstructionMarks;
 
-// The marks that only the component itself sets.
-constexpr TComponentState kOwnMarks{csDestroying, csFixups, csFreeNotification};
-
-bool IsOwnMark(TComponentStateItem item) { return kOwnMarks.Contains(item); }
-
 void RenameGlobal(AnsiString& name, const AnsiString& newName);
 
 // Erases the one entry `value` of `list`, looking from the end (lists mostly shrink from where they grew).
@@ -68,7 +63,7 @@ TComponent* TComponent::Construct(const MetaClass* cls, TComponent* owner, TComp
 
 void TComponent::Publish(Publisher<TComponent>& p) {
   p.Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false);
-  p.Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0);
+  p.Property("Tag", &TComponent::tag_).Default(0);  // a plain member: the object stream moves it in place
 }
 
 bool IsValidIdent(std::string_view name) {
@@ -227,13 +222,8 @@ void TComponent::Destroying() {
   for (TComponent* c : components_) c->Destroying();
 }
 
-void TComponent::SetStateMark(TComponentStateItem item, bool on) {
-  if (IsOwnMark(item)) throw rtl::EInvalidOperation("This component state is kept by the component itself");
-  if (on) {
-    state_.Include(item);
-  } else {
-    state_.Exclude(item);
-  }
+void TComponent::RaiseOwnMark() {
+  throw rtl::EInvalidOperation("This component state is kept by the component itself");
 }
 
 void TComponent::SetDesigning(bool designing, bool withOwned) {
@@ -353,8 +343,10 @@ AnsiString UniqueGlobalName(std::string_view name, const TComponent* except) {
 namespace {
 // Takes the next segment of a name path and the separator after it (".", "-" or "->").
 std::string_view NextSegment(std::string_view& path, bool& more) {
-  size_t end = path.find_first_of(".-");
-  if (end == std::string_view::npos) {
+  // By hand: find_first_of looks the set up once per character.
+  size_t end = 0;
+  while (end < path.size() && path[end] != '.' && path[end] != '-') ++end;
+  if (end == path.size()) {
     std::string_view segment = path;
     path = {};
     more = false;

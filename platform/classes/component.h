@@ -96,7 +96,14 @@ class TComponent : public TPersistent {
   bool HasState(TComponentStateItem item) const { return state_.Contains(item); }
   // Sets or clears a state mark. csDestroying, csFixups and csFreeNotification are kept by the component itself:
   // EInvalidOperation.
-  void SetStateMark(TComponentStateItem item, bool on);
+  void SetStateMark(TComponentStateItem item, bool on) {
+    if (kOwnMarks.Contains(item)) RaiseOwnMark();
+    if (on) {
+      state_.Include(item);
+    } else {
+      state_.Exclude(item);
+    }
+  }
   void SetDesigning(bool designing, bool withOwned = true);
   // Told when the tree this component was read with is complete and its references are resolved. The base clears
   // the loading mark; overrides call it.
@@ -135,6 +142,9 @@ class TComponent : public TPersistent {
   void ValidateRename(TComponent* component, std::string_view currentName, std::string_view newName) const;
 
  private:
+  // The marks that only the component itself sets (SetStateMark refuses them).
+  static constexpr TComponentState kOwnMarks{csDestroying, csFixups, csFreeNotification};
+  [[noreturn]] static void RaiseOwnMark();
   void Insert(TComponent* component);
   void Remove(TComponent* component);
   // Tells this component and the owned components that hear of their siblings about `component`.

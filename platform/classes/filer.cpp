@@ -19,10 +19,7 @@ thread_local int tWriteNesting = 0;
 
 void TFiler::AssignRoot(TComponent* root) { root_ = root; }
 
-TFiler::Nesting::Nesting(TFiler& filer) : count_(filer.nesting_) {
-  if (count_ >= kMaxNesting) throw EFilerLimit(kNestedTooDeeply);
-  ++count_;
-}
+void TFiler::Nesting::RaiseTooDeep() { throw EFilerLimit(kNestedTooDeeply); }
 
 // --- TWriter ---
 
@@ -93,7 +90,7 @@ void TWriter::WriteLongString(std::string_view value) {
   Write(value.data(), static_cast<int64_t>(value.size()));
 }
 
-void TWriter::WriteStr(std::string_view value) {
+void TWriter::WriteStrSlowly(std::string_view value) {
   if (value.size() > 255) {
     throw rtl::EWriteError(rtl::Format("Name of %d bytes is longer than 255: %s...",
                                        {static_cast<int64_t>(value.size()), value.substr(0, 32)}));
@@ -102,7 +99,7 @@ void TWriter::WriteStr(std::string_view value) {
   Write(value.data(), static_cast<int64_t>(value.size()));
 }
 
-void TWriter::WriteIdent(std::string_view value) {
+void TWriter::WriteIdentSlowly(std::string_view value) {
   if (rtl::SameText(value, "False")) {
     WriteValue(tagFalse);
   } else if (rtl::SameText(value, "True")) {
@@ -187,12 +184,6 @@ void TWriter::WriteVariant(const VariantValue& value) {
       break;
     }
   }
-}
-
-void TWriter::WritePrefix(uint8_t flags, int32_t childPos) {
-  if (flags == 0) return;
-  WriteByte(static_cast<uint8_t>(0xF0 | flags));
-  if (flags & ffChildPos) WriteInteger(childPos);
 }
 
 void TWriter::WriteSignature() { Write(kSignature, 4); }

@@ -113,12 +113,16 @@ class TFiler : public TObject {
   // Counts one nested level for its scope; EFilerLimit kNestedTooDeeply past kMaxNesting.
   class Nesting {
    public:
-    explicit Nesting(TFiler& filer);
+    explicit Nesting(TFiler& filer) : count_(filer.nesting_) {
+      if (count_ >= kMaxNesting) RaiseTooDeep();
+      ++count_;
+    }
     ~Nesting() { --count_; }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
 
    private:
+    [[noreturn]] static void RaiseTooDeep();
     int& count_;
   };
 
@@ -167,8 +171,25 @@ class TWriter : public TFiler {
   // A short string. A longer text than 255 bytes, which a reader would take as a shorter one (a component name, a
   // reference, a class name, a set element): EWriteError "Name of %d bytes is longer than 255: %s..." with its
   // first 32 bytes.
-  void WriteStr(std::string_view value);
-  void WriteIdent(std::string_view value);
+  void WriteStr(std::string_view value) {
+    if (value.size() < static_cast<size_t>(kBufferSize - bufPos_) && value.size() <= 255) {
+      buffer_[bufPos_] = static_cast<uint8_t>(value.size());
+      if (!value.empty()) std::memcpy(buffer_ + bufPos_ + 1, value.data(), value.size());
+      bufPos_ += 1 + static_cast<int32_t>(value.size());
+      return;
+    }
+    WriteStrSlowly(value);
+  }
+  // "False", "True", "Null" and "nil" (a-z case ignored) as their bare tags, any other text as tagIdent and a short
+  // string.
+  void WriteIdent(std::string_view value) {
+    if (value.size() < 3 || value.size() > 5) {  // none of the bare ones
+      WriteValue(tagIdent);
+      WriteStr(value);
+      return;
+    }
+    WriteIdentSlowly(value);
+  }
   void WriteFloat(const rtl::Float80& value);
   void WriteSingle(float value);
   void WriteCurrency(Currency value);
@@ -184,7 +205,11 @@ class TWriter : public TFiler {
   void WriteListBegin() { WriteValue(tagList); }
   void WriteListEnd() { WriteValue(tagNull); }
   // 0xF0 + flags, then the child position as an integer when ffChildPos is set. Nothing without flags.
-  void WritePrefix(uint8_t flags, int32_t childPos);
+  void WritePrefix(uint8_t flags, int32_t childPos) {
+    if (flags == 0) return;
+    WriteByte(static_cast<uint8_t>(0xF0 | flags));
+    if (flags & ffChildPos) WriteInteger(childPos);
+  }
   // "TPF0".
   void WriteSignature();
 
@@ -224,6 +249,8 @@ class TWriter : public TFiler {
 
  private:
   void WriteLongString(std::string_view value);
+  void WriteStrSlowly(std::string_view value);
+  void WriteIdentSlowly(std::string_view value);
 };
 
 class TReader : public TFiler {

@@ -19,8 +19,22 @@ namespace classes::detail {
 enum class ValueCategory : uint8_t { None, Ordinal, Float, Text, Object, Method, Variant };
 
 // How a value held in a data member is stored: integers by size and sign (enumerations by their underlying type),
-// Booleans as one byte 0 or 1, short texts as a length byte and at most `capacity` characters.
-enum class FieldStorage : uint8_t { None, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Boolean, ShortText };
+// Booleans as one byte 0 or 1, short texts as a length byte and at most `capacity` characters, long texts as an
+// AnsiString.
+enum class FieldStorage : uint8_t {
+  None,
+  Int8,
+  UInt8,
+  Int16,
+  UInt16,
+  Int32,
+  UInt32,
+  Int64,
+  UInt64,
+  Boolean,
+  ShortText,
+  Text
+};
 struct FieldLayout {
   ptrdiff_t offset = 0;  // from the start of the object
   FieldStorage storage = FieldStorage::None;
@@ -348,7 +362,7 @@ class MemberAccess final : public PropAccess {
     }
   }
   std::string_view GetTextView(const TObject* o, AnsiString& holder) const override {
-    if constexpr (IsShortText<V>() && std::is_member_object_pointer_v<G>) {
+    if constexpr ((IsShortText<V>() || std::is_same_v<V, rtl::AnsiString>) && std::is_member_object_pointer_v<G>) {
       return (static_cast<const typename MemberTraits<G>::Class*>(o)->*getter_).View();
     } else {
       return PropAccess::GetTextView(o, holder);
@@ -420,6 +434,9 @@ class MemberAccess final : public PropAccess {
       } else if constexpr (std::is_same_v<V, rtl::ShortString>) {
         out.storage = FieldStorage::ShortText;
         out.capacity = 255;
+        return true;
+      } else if constexpr (std::is_same_v<V, rtl::AnsiString>) {
+        out.storage = FieldStorage::Text;
         return true;
       } else {
         out.storage = StorageOf<V>();

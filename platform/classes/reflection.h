@@ -86,6 +86,8 @@ class PropInfo {
   bool IsStored(const TObject* instance) const { return storedFn_ ? StoredByInstance(instance) : storedConstant_; }
   // True when the stored specifier is the constant true (every object stores the property).
   bool AlwaysStored() const { return !storedFn_ && storedConstant_; }
+  // True when it is the constant false (no object stores it).
+  bool NeverStored() const { return !storedFn_ && !storedConstant_; }
   // The declared default of an ordinal property; HasDefault is false when none was declared.
   bool HasDefault() const { return hasDefault_; }
   int64_t Default() const { return default_; }
@@ -119,7 +121,8 @@ class PropInfo {
   void SetVariant(TObject* instance, const VariantValue& value) const;
 
   // Where the value lives in `instance` when the property is one data member of a simply stored type (integers,
-  // enumerations, Booleans, short texts); false otherwise. Valid for every object of the instance's class.
+  // enumerations, Booleans, short texts, AnsiString texts); false otherwise. Valid for every object of the
+  // instance's class.
   bool FieldOf(const TObject* instance, detail::FieldLayout& field) const;
 
   // The access itself, without the class check of the operations above: for callers that made sure once that the
