@@ -13,6 +13,7 @@
 
 #include "Standart/comprw.h"
 #include "Standart/netreader.h"
+#include "bench/hallplan_sample.h"
 #include "bench/jpeg_baseline.h"
 #include "monitor/hallplan.h"
 #include "monitor/hallplanitems.h"
@@ -21,13 +22,9 @@
 #include "platform/gfx/jpeg.h"
 #include "platform/rtl/filesystem.h"
 #include "rpc/varrec.h"
-#include "tools/relayhub/hallpicture.h"
-#include "tools/relayhub/hallplanpayload.h"
 
 namespace {
 
-constexpr int32_t kWidth = 1920, kHeight = 1080;
-constexpr int kColumns = 20, kRows = 10;  // 200 tables
 // Files in the temporary folder TMPDIR names.
 const std::string kFolder = (rtl::TemporaryFolder() + "orb_hallplan_bench_").ToStd();
 const std::string kBase = kFolder + "plan1";
@@ -41,23 +38,9 @@ struct Plan {
 const Plan& SamplePlan() {
   static const Plan* plan = [] {
     auto* p = new Plan;
-    std::vector<relayhub::TableShape> shapes;
-    monitor::THallPlanItems items;
-    for (int i = 0; i < kColumns * kRows; ++i) {
-      const int32_t x = 48 + (i % kColumns) * 96, y = 54 + (i / kColumns) * 108, range = 20;
-      shapes.push_back({x, y, range, 2 + i % 4 * 2});
-      auto* item = static_cast<monitor::THallPlanItem*>(items.CreateItem(i + 1, nullptr));
-      item->Left = x;
-      item->Top = y;
-      item->TouchRange = range;
-      item->Text = rtl::ShortStringOf<40>((i % 2 ? "\xD1\xF2\xEE\xEB " : "Table ") + std::to_string(i + 1));
-      item->TextAlign = static_cast<monitor::THallItemTextAlign>(i % 5);
-      // Every kind, the two 72-point ones now and then.
-      item->FontType = static_cast<uint8_t>(i % 9 == 8 ? 9 + i % 5 : i % 9);
-      item->FontColor = gfx::RGB(static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(255 - i));
-    }
-    p->bmp = relayhub::DrawHallPicture(kWidth, kHeight, 0xF0F0E0, shapes);
-    p->items = relayhub::WriteHallPlanItems(items);
+    bench::HallPlanSample sample = bench::MakeHallPlanSample();
+    p->bmp = std::move(sample.bmp);
+    p->items = std::move(sample.items);
     p->payload = monitor::FrameHallPlanPayload(p->items, p->bmp);
     return p;
   }();

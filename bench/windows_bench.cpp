@@ -18,16 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/hallplan_sample.h"
 #include "include/orbelin.h"
 #include "monitor/hallplan.h"
-#include "monitor/hallplanitems.h"
 #include "monitor/hallplanpayload.h"
 #include "norvane.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/jpeg.h"
 #include "rpc/varrec.h"
-#include "tools/relayhub/hallpicture.h"
-#include "tools/relayhub/hallplanpayload.h"
 
 // After our headers: windows.h names some of theirs as macros.
 #include <winsock2.h>
@@ -71,10 +69,12 @@ struct Figures {
 
 // `rounds` runs of `op` in batches of `batch`: the median of the batches' time per operation, and the process's
 // processor time per operation over all of them.
-Figures Measure(const std::function<void()>& op, int rounds, int batch) {
+// `prepare`, when given, runs before each batch outside its wall time (not outside the processor time).
+Figures Measure(const std::function<void()>& op, int rounds, int batch, const std::function<void()>& prepare = {}) {
   std::vector<double> perOp;
   const double cpuStart = ProcessCpu();
   for (int done = 0; done < rounds; done += batch) {
+    if (prepare) prepare();
     const double start = Now();
     for (int i = 0; i < batch; ++i) op();
     perOp.push_back((Now() - start) / batch);
@@ -225,26 +225,10 @@ void CompareRoundTrips(int rounds) {
 
 // ---- DrawHallPlan against a bare WIC encode --------------------------------------------------------------------
 
-constexpr int32_t kWidth = 1920, kHeight = 1080;
-constexpr int kColumns = 20, kRows = 10;  // 200 tables
-
 void CompareDrawing(int pictures, const std::string& folder) {
-  std::vector<relayhub::TableShape> shapes;
-  monitor::THallPlanItems items;
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    const int32_t x = 48 + (i % kColumns) * 96, y = 54 + (i / kColumns) * 108, range = 20;
-    shapes.push_back({x, y, range, 2 + i % 4 * 2});
-    auto* item = static_cast<monitor::THallPlanItem*>(items.CreateItem(i + 1, nullptr));
-    item->Left = x;
-    item->Top = y;
-    item->TouchRange = range;
-    item->Text = rtl::ShortStringOf<40>((i % 2 ? "\xD1\xF2\xEE\xEB " : "Table ") + std::to_string(i + 1));
-    item->TextAlign = static_cast<monitor::THallItemTextAlign>(i % 5);
-    item->FontType = static_cast<uint8_t>(i % 9 == 8 ? 9 + i % 5 : i % 9);
-    item->FontColor = (gfx::RGB)(static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(255 - i));  // windows.h defines RGB as a macro
-  }
-  const std::string bmp = relayhub::DrawHallPicture(kWidth, kHeight, 0xF0F0E0, shapes);
-  const std::string payload = monitor::FrameHallPlanPayload(relayhub::WriteHallPlanItems(items), bmp);
+  const bench::HallPlanSample sample = bench::MakeHallPlanSample();
+  const std::string& bmp = sample.bmp;
+  const std::string payload = monitor::FrameHallPlanPayload(sample.items, bmp);
 
   monitor::TMonParam context;
   context.ConfigFile = "C:\\orbelin\\plan.ini";
@@ -253,7 +237,9 @@ void CompareDrawing(int pictures, const std::string& folder) {
   context.Args[1] = rpc::MakeInteger(1);
   context.Args[2] = rpc::MakeInteger(1);
   context.Args[3] = rpc::MakeText(folder);
-  context.ResultText = rtl::AnsiString(payload);
+  // DrawHallPlan takes the payload's text and draws in it: each request's payload is a text of its own, as the
+  // kernel hands it over, made before the drawing is timed.
+  auto receive = [&] { context.ResultText = rtl::AnsiString(payload); };
   auto draw = [&] {
     if (monitor::DrawHallPlan(context).IsEmpty()) std::abort();
   };
@@ -267,15 +253,17 @@ void CompareDrawing(int pictures, const std::string& folder) {
     jpeg.Assign(picture);
     jpeg.SaveToFile(bare);
   };
+  receive();
   draw();  // fonts made by the first run, as in a long-lived library
   encode();
   Figures d{}, e{};
   for (int half = 0; half < 2; ++half) {
-    const Figures dd = Measure(draw, pictures / 2, 1);
+    const Figures dd = Measure(draw, pictures / 2, 1, receive);
     const Figures ee = Measure(encode, pictures / 2, 1);
     d.median += dd.median / 2, e.median += ee.median / 2;
   }
-  std::printf("bare WIC JPEG encode     %8.2f ms (quality 60, %dx%d, to a file)\n", e.median * 1e3, kWidth, kHeight);
+  std::printf("bare WIC JPEG encode     %8.2f ms (quality 60, %dx%d, to a file)\n", e.median * 1e3, bench::kPlanWidth,
+              bench::kPlanHeight);
   std::printf("DrawHallPlan             %8.2f ms (payload to the BMP and the JPEG file, 200 labels)\n",
               d.median * 1e3);
   std::printf("DrawHallPlan / bare      %8.2fx\n", d.median / e.median);
