@@ -10,6 +10,29 @@
 
 namespace orbtest {
 
+namespace {
+bool ReadExactly(int fd, char* buffer, size_t n) {
+  while (n > 0) {
+    const long got = Receive(fd, buffer, n);
+    if (got <= 0) return false;
+    buffer += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+}  // namespace
+
+std::string ReadFrame(int fd) {
+  std::string header(16, '\0');
+  if (!ReadExactly(fd, header.data(), header.size())) return {};
+  uint32_t length;
+  std::memcpy(&length, header.data() + 12, 4);
+  if (header.compare(0, 4, "NVRQ") != 0 || length > (1u << 20)) return {};
+  std::string body(length, '\0');
+  if (!ReadExactly(fd, body.data(), body.size())) return {};
+  return header + body;
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;

@@ -53,16 +53,6 @@ int Listen(uint16_t port, uint16_t& bound) {
   return fd;
 }
 
-bool ReadExactly(int fd, char* buffer, size_t n) {
-  while (n > 0) {
-    const ssize_t got = recv(fd, buffer, n, 0);
-    if (got <= 0) return false;
-    buffer += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
 }  // namespace
 
 uint16_t ClosedPort() {
@@ -101,17 +91,6 @@ RawServer::~RawServer() {
   for (int fd : fds_) shutdown(fd, SHUT_RDWR);
   for (auto& t : connections_) t.join();
   for (int fd : fds_) close(fd);
-}
-
-std::string ReadFrame(int fd) {
-  std::string header(16, '\0');
-  if (!ReadExactly(fd, header.data(), header.size())) return {};
-  uint32_t length;
-  std::memcpy(&length, header.data() + 12, 4);
-  if (header.compare(0, 4, "NVRQ") != 0 || length > (1u << 20)) return {};
-  std::string body(length, '\0');
-  if (!ReadExactly(fd, body.data(), body.size())) return {};
-  return header + body;
 }
 
 void WriteAll(int fd, const std::string& bytes) {

@@ -63,16 +63,6 @@ int Listen(uint16_t port, uint16_t& bound) {
   return static_cast<int>(fd);
 }
 
-bool ReadExactly(int fd, char* buffer, size_t n) {
-  while (n > 0) {
-    const int got = recv(static_cast<SOCKET>(fd), buffer, static_cast<int>(n), 0);
-    if (got <= 0) return false;
-    buffer += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
 }  // namespace
 
 uint16_t ClosedPort() {
@@ -110,17 +100,6 @@ RawServer::~RawServer() {
   for (int fd : fds_) shutdown(static_cast<SOCKET>(fd), SD_BOTH);
   for (auto& t : connections_) t.join();
   for (int fd : fds_) closesocket(static_cast<SOCKET>(fd));
-}
-
-std::string ReadFrame(int fd) {
-  std::string header(16, '\0');
-  if (!ReadExactly(fd, header.data(), header.size())) return {};
-  uint32_t length;
-  std::memcpy(&length, header.data() + 12, 4);
-  if (header.compare(0, 4, "NVRQ") != 0 || length > (1u << 20)) return {};
-  std::string body(length, '\0');
-  if (!ReadExactly(fd, body.data(), body.size())) return {};
-  return header + body;
 }
 
 void WriteAll(int fd, const std::string& bytes) {
