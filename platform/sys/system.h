@@ -3,6 +3,7 @@
 // decrement.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -38,7 +39,16 @@ bool WatchForks(void (*prepare)(), void (*parent)(), void (*child)());
 // Major and minor version of the operating system's kernel.
 void OsVersion(int& major, int& minor);
 
-int32_t InterlockedIncrement(int32_t& value);
-int32_t InterlockedDecrement(int32_t& value);
+// The counter wraps at the ends of its range, as the system's interlocked operations do; the new value is worked out
+// in unsigned arithmetic so that the wrap is no signed overflow.
+inline int32_t InterlockedIncrement(int32_t& value) {
+  const int32_t old = std::atomic_ref<int32_t>(value).fetch_add(1, std::memory_order_acq_rel);
+  return static_cast<int32_t>(static_cast<uint32_t>(old) + 1u);
+}
+
+inline int32_t InterlockedDecrement(int32_t& value) {
+  const int32_t old = std::atomic_ref<int32_t>(value).fetch_sub(1, std::memory_order_acq_rel);
+  return static_cast<int32_t>(static_cast<uint32_t>(old) - 1u);
+}
 
 }  // namespace sys

@@ -5,7 +5,6 @@
 #include <sys/utsname.h>
 #include <time.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -69,18 +68,6 @@ void OsVersion(int& major, int& minor) {
   major = minor = 0;
   utsname u{};
   if (uname(&u) == 0) std::sscanf(u.release, "%d.%d", &major, &minor);
-}
-
-// The counter wraps at the ends of its range, as the atomic operation itself does; the new value is worked out in
-// unsigned arithmetic so that the wrap is no signed overflow.
-int32_t InterlockedIncrement(int32_t& value) {
-  const int32_t old = std::atomic_ref<int32_t>(value).fetch_add(1, std::memory_order_acq_rel);
-  return static_cast<int32_t>(static_cast<uint32_t>(old) + 1u);
-}
-
-int32_t InterlockedDecrement(int32_t& value) {
-  const int32_t old = std::atomic_ref<int32_t>(value).fetch_sub(1, std::memory_order_acq_rel);
-  return static_cast<int32_t>(static_cast<uint32_t>(old) - 1u);
 }
 
 }  // namespace sys

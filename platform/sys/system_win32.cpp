@@ -3,7 +3,6 @@
 #undef InterlockedIncrement
 #undef InterlockedDecrement
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -79,17 +78,6 @@ void OsVersion(int& major, int& minor) {
     major = static_cast<int>(info.dwMajorVersion);
     minor = static_cast<int>(info.dwMinorVersion);
   }
-}
-
-// The counter wraps at the ends of its range, as the system's interlocked operations do.
-int32_t InterlockedIncrement(int32_t& value) {
-  const int32_t old = std::atomic_ref<int32_t>(value).fetch_add(1, std::memory_order_acq_rel);
-  return static_cast<int32_t>(static_cast<uint32_t>(old) + 1u);
-}
-
-int32_t InterlockedDecrement(int32_t& value) {
-  const int32_t old = std::atomic_ref<int32_t>(value).fetch_sub(1, std::memory_order_acq_rel);
-  return static_cast<int32_t>(static_cast<uint32_t>(old) - 1u);
 }
 
 }  // namespace sys
