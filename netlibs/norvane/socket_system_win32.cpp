@@ -20,6 +20,17 @@ bool NonBlocking(SOCKET socket) {
   return ioctlsocket(socket, FIONBIO, &one) == 0;
 }
 
+// A socket the system just made, non-blocking and not inherited; kNoSocket (and closed) when it cannot be made so.
+Socket Adopted(SOCKET s) {
+  if (s == INVALID_SOCKET) return kNoSocket;
+  if (!NonBlocking(s)) {
+    closesocket(s);
+    return kNoSocket;
+  }
+  NotInherited(s);
+  return Ours(s);
+}
+
 }  // namespace
 
 ErrorKind Kind(int error) {
@@ -120,14 +131,7 @@ bool Start(std::string& error) {
 }
 
 Socket Open(int family, int type, int protocol) {
-  SOCKET s = ::socket(family, type, protocol);
-  if (s == INVALID_SOCKET) return kNoSocket;
-  if (!NonBlocking(s)) {
-    closesocket(s);
-    return kNoSocket;
-  }
-  NotInherited(s);
-  return Ours(s);
+  return Adopted(::socket(family, type, protocol));
 }
 
 void Close(Socket socket) {
@@ -189,15 +193,8 @@ uint16_t LocalPort(Socket socket) {
 }
 
 Socket Accept(Socket listener) {
-  SOCKET s = ::accept(Native(listener), nullptr, nullptr);
-  if (s == INVALID_SOCKET) return kNoSocket;
   // An accepted socket takes its listener's blocking mode on Windows; set it anyway, as on Linux.
-  if (!NonBlocking(s)) {
-    closesocket(s);
-    return kNoSocket;
-  }
-  NotInherited(s);
-  return Ours(s);
+  return Adopted(::accept(Native(listener), nullptr, nullptr));
 }
 
 void ShutdownSending(Socket socket) { shutdown(Native(socket), SD_SEND); }
