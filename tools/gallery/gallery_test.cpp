@@ -43,10 +43,18 @@ std::string FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Pixels that differ by more than 40 in a channel.
-bool Apart(gfx::TColor a, gfx::TColor b) {
-  return std::abs(gfx::GetRValue(a) - gfx::GetRValue(b)) > 40 || std::abs(gfx::GetGValue(a) - gfx::GetGValue(b)) > 40 ||
-         std::abs(gfx::GetBValue(a) - gfx::GetBValue(b)) > 40;
+// Pixels that differ by more than `tolerance` in a channel.
+bool Apart(gfx::TColor a, gfx::TColor b, int tolerance = 40) {
+  return std::abs(gfx::GetRValue(a) - gfx::GetRValue(b)) > tolerance ||
+         std::abs(gfx::GetGValue(a) - gfx::GetGValue(b)) > tolerance ||
+         std::abs(gfx::GetBValue(a) - gfx::GetBValue(b)) > tolerance;
+}
+
+// A touch in the middle of the named control, and what it sets off.
+void Touch(TGalleryForm& form, const char* name) {
+  auto* c = classes::As<ui::TControl>(form.FindComponent(name));
+  ui::Click(c->ClientToScreen({c->Width() / 2, c->Height() / 2}));
+  ui::ProcessAllMessages();
 }
 
 // A text the form draws: the part of the screen it is drawn in and its colour.
@@ -85,10 +93,7 @@ gfx::TRect InkOf(const gfx::TBitmap& screen, const TextArea& text) {
   bool any = false;
   for (int32_t y = text.area.top; y < text.area.bottom; ++y)
     for (int32_t x = text.area.left; x < text.area.right; ++x) {
-      const gfx::TColor p = screen.Pixel(x, y), c = text.color;
-      if (std::abs(gfx::GetRValue(p) - gfx::GetRValue(c)) > 48 || std::abs(gfx::GetGValue(p) - gfx::GetGValue(c)) > 48 ||
-          std::abs(gfx::GetBValue(p) - gfx::GetBValue(c)) > 48)
-        continue;
+      if (Apart(screen.Pixel(x, y), text.color, 48)) continue;
       box = any ? gfx::TRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
                              std::max(box.bottom, y + 1)}
                 : gfx::TRect{x, y, x + 1, y + 1};
@@ -183,22 +188,17 @@ TEST_F(Gallery, AnErrorOfAHandlerShowsInTheStatusBarAndTheFormGoesOn) {
   amount->SetMaxLength(0);
   form.Show();
   ui::ProcessAllMessages();
-  auto touch = [&](const char* name) {
-    auto* c = classes::As<ui::TControl>(form.FindComponent(name));
-    ui::Click(c->ClientToScreen({c->Width() / 2, c->Height() / 2}));
-    ui::ProcessAllMessages();
-  };
-  touch("Amount");
-  for (const char* key : {"Key1", "Key2", "Key3", "Key4", "Key5"}) touch(key);
-  for (int i = 0; i < 7; ++i) touch("Key0");
+  Touch(form, "Amount");
+  for (const char* key : {"Key1", "Key2", "Key3", "Key4", "Key5"}) Touch(form, key);
+  for (int i = 0; i < 7; ++i) Touch(form, "Key0");
   EXPECT_EQ(amount->Text(), "1234500000.00");
   ::testing::internal::CaptureStderr();
-  touch("Key0");
+  Touch(form, "Key0");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "EConvertError: '12345000000' is not a valid integer value\n");
   EXPECT_EQ(status->Text(), "'12345000000' is not a valid integer value");
   EXPECT_EQ(amount->Text(), "1234500000.00");
   // The form is still there and takes the next key.
-  touch("KeyBack");
+  Touch(form, "KeyBack");
   EXPECT_EQ(amount->Text(), "123450000.00");
   ui::SaveScreenshot(ui::testing::OutputPath("gallery-error.png").c_str());
 }
@@ -208,24 +208,19 @@ TEST_F(Gallery, TheBackKeyDeletesInTheEditorThatHasTheFocus) {
   LoadForm(form, kSample.c_str());
   form.Show();
   ui::ProcessAllMessages();
-  auto touch = [&](const char* name) {
-    auto* c = classes::As<ui::TControl>(form.FindComponent(name));
-    ui::Click(c->ClientToScreen({c->Width() / 2, c->Height() / 2}));
-    ui::ProcessAllMessages();
-  };
   auto* guest = classes::As<components::TGEditor>(form.FindComponent("Guest"));
   auto* amount = classes::As<components::TNumEditor>(form.FindComponent("Amount"));
-  touch("Guest");
+  Touch(form, "Guest");
   for (uint8_t key : {'V', 'F', 'R'}) ui::PressKey(key);
-  touch("Key7");
+  Touch(form, "Key7");
   ui::ProcessAllMessages();
   EXPECT_EQ(guest->Text(), "\xCC\xC0\xCA" "7");
-  touch("KeyBack");
-  touch("KeyBack");
+  Touch(form, "KeyBack");
+  Touch(form, "KeyBack");
   EXPECT_EQ(guest->Text(), "\xCC\xC0");
   EXPECT_EQ(guest->CaretPos(), 3);
-  touch("Amount");
-  for (const char* key : {"Key4", "Key2", "KeyBack"}) touch(key);
+  Touch(form, "Amount");
+  for (const char* key : {"Key4", "Key2", "KeyBack"}) Touch(form, key);
   EXPECT_EQ(amount->Text(), "4");
   EXPECT_EQ(guest->Text(), "\xCC\xC0");
 }
