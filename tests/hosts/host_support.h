@@ -1,22 +1,10 @@
-/* What the C hosts share: their check macro, and the demo central server as a child process with a fresh database in
- * the host's folder. */
+/* What the C hosts on Linux share: their check (check.h), and the demo central server as a child process with a
+ * fresh database in the host's folder. */
 #pragma once
 
 #include <stddef.h>
-#include <stdio.h>
 
-/* The number of checks that failed so far. */
-extern int failures;
-
-#define CHECK(condition, ...)                          \
-  do {                                                 \
-    if (!(condition)) {                                \
-      ++failures;                                      \
-      fprintf(stderr, "FAILED line %d: ", __LINE__);   \
-      fprintf(stderr, __VA_ARGS__);                    \
-      fputc('\n', stderr);                             \
-    }                                                  \
-  } while (0)
+#include "check.h"
 
 /* Makes `folder`, starts relayhub (the executable `binary`) there on a free loopback port, stopped when the host
  * exits, and writes the configuration file `<folder>/bar.ini` of station Bar2 that names it; the file's path goes to

@@ -17,19 +17,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "check.h"
 #include "orbelin.h"
 
-static int failures = 0;
-
-#define CHECK(condition, ...)                        \
-  do {                                               \
-    if (!(condition)) {                              \
-      ++failures;                                    \
-      fprintf(stderr, "FAILED line %d: ", __LINE__); \
-      fprintf(stderr, __VA_ARGS__);                  \
-      fputc('\n', stderr);                           \
-    }                                                \
-  } while (0)
+int failures = 0;
 
 /* The library's functions, as pointers of the header's calling convention. */
 static struct {
